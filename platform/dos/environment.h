@@ -1,0 +1,27 @@
+// The DOS environment and the program's own path.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::dos {
+
+// Builds the DOS environment from the host environment: TEMP and TMP given as
+// host paths are turned into DOS paths; when neither is set, TEMP names a
+// private directory of this run (mode 0700, removed at exit). Also finds the
+// program's path from the real path of the executable.
+void InitEnvironment(const char* executablePath);
+void RemovePrivateTemp();
+
+std::optional<std::string> GetEnv(std::string_view name);
+void SetEnv(std::string_view name, std::string_view value);  // for tests
+void UnsetEnv(std::string_view name);
+
+// The DOS path of the running program ("C:\LYV\LYV.EXE"-like) and its
+// directory with a trailing backslash.
+std::string ProgramPath();
+std::string ProgramDirectory();
+void SetProgramPath(std::string_view dosPath);  // for tests
+
+}  // namespace platform::dos

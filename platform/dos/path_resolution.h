@@ -1,0 +1,43 @@
+// How a DOS path given by a program is found on the host. Private to the
+// file services, the drives and the environment.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_directory.h"
+
+namespace platform::dos {
+
+struct ResolvedPath {
+  char drive = 0;
+  std::string driveRoot;    // host directory of the drive
+  std::string dosPath;      // full DOS path, existing components by their DOS names
+  std::string parentHost;   // host directory holding the last component
+  std::string name;         // the last component as the program gave it ("" for the root)
+  bool isRoot = false;
+  bool exists = false;      // the last component names a visible entry
+  bool nameValid = false;   // otherwise: the name is one DOS could create
+  HostEntry entry;          // when it exists (the root: a directory)
+  std::string hostPath;     // the entry, or the new name in parentHost
+};
+
+// 15 for an unmapped drive, 21 when the drive's host directory is missing,
+// 3 for a directory part longer than 67 characters or a directory on the
+// way that is missing or bad. A missing last component is no error here
+// (exists stays false); one that DOS could not name (bad characters, the
+// path longer than 79 characters) leaves nameValid false as well.
+DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved);
+
+// Maps a host directory to the highest free letter even when another drive
+// reaches it (a private directory must not be reached by a name that a
+// sibling could take over). Returns "L:\".
+std::optional<std::string> MapToFreeLetter(const std::string& hostDirectory);
+void UnmapDrive(char letter);
+
+// The host path joined with one more name.
+std::string JoinHost(const std::string& directory, std::string_view name);
+
+}  // namespace platform::dos

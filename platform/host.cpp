@@ -1,0 +1,55 @@
+#include "platform/host.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/program.h"
+
+namespace platform {
+namespace {
+
+uint64_t SteadyNowNs() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return static_cast<uint64_t>(duration_cast<nanoseconds>(steady_clock::now() - start).count());
+}
+
+void Nothing() {}
+void NothingAtEnd(bool) {}
+
+// Until a host is installed (unit tests of pure modules), input never comes
+// and time is the real clock.
+const Host kNoHost{Nothing, Nothing, SteadyNowNs, Nothing, NothingAtEnd};
+Host currentHost = kNoHost;
+
+}  // namespace
+
+void InstallHost(const Host& host) {
+  currentHost = host;
+  if (!currentHost.waitForInput) currentHost.waitForInput = Nothing;
+  if (!currentHost.pollInput) currentHost.pollInput = Nothing;
+  if (!currentHost.nowNs) currentHost.nowNs = SteadyNowNs;
+  if (!currentHost.screenChanged) currentHost.screenChanged = Nothing;
+  if (!currentHost.programEnds) currentHost.programEnds = NothingAtEnd;
+}
+
+const Host& CurrentHost() { return currentHost; }
+
+void WaitForInput() {
+  CheckStopSignal();
+  // Whatever the program printed is visible while it waits.
+  std::fflush(stdout);
+  currentHost.waitForInput();
+  CheckStopSignal();
+}
+
+void PollInput() {
+  CheckStopSignal();
+  currentHost.pollInput();
+}
+
+uint64_t NowNs() { return currentHost.nowNs(); }
+
+void ScreenChanged() { currentHost.screenChanged(); }
+
+}  // namespace platform

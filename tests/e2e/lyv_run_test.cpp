@@ -1,0 +1,127 @@
+// The lyv binary run as a user runs it, under the headless host with drive C
+// over a folder the test owns.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::RunLyv;
+using testing_support::TempDir;
+using testing_support::WriteHostFile;
+
+class LyvRun : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::map<std::string, std::string> env{{"LYV_DRIVES", "C=" + dir.path()}};
+
+  testing_support::RunResult Run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{"/I-"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunLyv(all, env);
+  }
+};
+
+TEST_F(LyvRun, HelpPrintsBannerAndUsage) {
+  auto result = RunLyv({"/?"}, env);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("1.6c"), std::string::npos);
+  EXPECT_NE(result.out.find("\nUsage:   LYV [<options>] [<filename>[.JPG] ...]\n"), std::string::npos);
+  EXPECT_NE(result.out.find("\nVideo card/modes are defined in LYV.CFG (same directory as LYV.EXE).\n"),
+            std::string::npos);
+  EXPECT_EQ(result.out.find('\r'), std::string::npos);
+}
+
+struct ErrorRun {
+  std::vector<std::string> arguments;
+  std::string message;
+};
+
+TEST_F(LyvRun, MalformedOptionsEndWithTheirMessage) {
+  const ErrorRun cases[] = {
+      {{"/S256"}, "Illegal slideshow delay \"256\"."},
+      {{"/X5"}, "Syntax error (5), must be: /X<left>-<right>."},
+      {{"/40"}, "Unknown command line option \"/40\"."},
+      {{"/Q", "/S1000"}, "Unknown command line option \"/Q\"."},
+      {{"/X0-39"}, "Files must be specified when using /X/Y options."},
+  };
+  for (const auto& c : cases) {
+    auto result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, 20) << c.message;
+    EXPECT_EQ(result.out, "\n*** Error:\n" + c.message + "\nType \"LYV /?\" for help.\n");
+  }
+}
+
+TEST_F(LyvRun, MalformedIniLineNamesItsLine) {
+  WriteHostFile(dir / "MY.INI", "READY_BEEP=ON\n\nFIT_TO_SCREEN=perhaps\n");
+  auto result = RunLyv({"/Imy"}, env);
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_EQ(result.out,
+            "\n*** Error in line 3 of MY.INI:\nUnknown option \"PERHAPS\" (\"On\" or \"Off\" expected).\n");
+}
+
+TEST_F(LyvRun, ListFiles) {
+  EXPECT_EQ(Run({"/@missing.lst"}).exitCode, 20);
+  // The batch goes on after the missing list: the next file is tried (and not shown).
+  EXPECT_EQ(Run({"/@missing.lst", "x.jpg"}).exitCode, 5);
+  EXPECT_EQ(Run({"x.jpg", "/@missing.lst"}).exitCode, 20);
+  WriteHostFile(dir / "SHOW.LST", "*SLD slideshow header\n/S5\n\nA.JPG\n");
+  EXPECT_EQ(Run({"/@show.lst"}).exitCode, 5);
+  WriteHostFile(dir / "EMPTY.LST", "*SLD\n/ignored\n");
+  EXPECT_EQ(Run({"/@empty.lst"}).exitCode, 0);
+}
+
+TEST_F(LyvRun, WildcardOverNonImagesIsNotShown) {
+  WriteHostFile(dir / "README.TXT", "text");
+  WriteHostFile(dir / "NOTES.TXT", "more text");
+  EXPECT_EQ(Run({"C:\\*.TXT"}).exitCode, 5);
+  EXPECT_EQ(Run({"*.NONE"}).exitCode, 0);  // nothing matched, nothing failed
+}
+
+TEST_F(LyvRun, LongHostNamesAreReachableByTheirAlias) {
+  WriteHostFile(dir / "my image list.lst", "picture.jpeg\n");
+  WriteHostFile(dir / "picture.jpeg", "not really a picture");
+  EXPECT_EQ(Run({"/@MYIMAG~1.LST"}).exitCode, 5);
+  EXPECT_EQ(Run({"/@NOSUCH~1.LST"}).exitCode, 20);
+}
+
+TEST_F(LyvRun, HostPathArgumentsBecomeDosPaths) {
+  WriteHostFile(dir / "A.TXT", "x");
+  EXPECT_EQ(Run({dir / "A.TXT"}).exitCode, 5);
+  EXPECT_EQ(Run({dir.path() + "/"}).exitCode, 0);  // a directory: the directory screen
+}
+
+TEST_F(LyvRun, ProcessorBelowA386) {
+  env["LYV_CPU"] = "2";
+  auto result = Run({"x.jpg"});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.out, "This program needs a 386SX/386DX processor or better.\n");
+}
+
+TEST_F(LyvRun, NotEnoughConventionalMemory) {
+  env["LYV_CONV_KB"] = "60";
+  auto result = Run({"x.jpg"});
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_EQ(result.out, "Fatal error:\nNot enough conventional memory.\nProgram execution aborted.\n");
+}
+
+TEST_F(LyvRun, MissingStartDirectoryWaitsForAKey) {
+  WriteHostFile(dir / "D.INI", "DEFAULT_DIRECTORY=C:\\GONE\n");
+  env["LYV_INPUT"] = "SPACE";
+  auto result = Run({"/Id", "x.jpg"});
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_NE(result.out.find("Directory \"C:\\GONE\" does not exist.\n<<< Press any key to continue. >>>\n"),
+            std::string::npos);
+  // Without a key to give, the run ends when the script is used up.
+  env.erase("LYV_INPUT");
+  result = Run({"/Id", "x.jpg"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_NE(result.err.find("used up"), std::string::npos);
+}
+
+TEST_F(LyvRun, ClearScreenAndKeepImage) {
+  EXPECT_EQ(Run({"/c"}).exitCode, 0);
+  EXPECT_EQ(Run({"/K", "a.jpg", "b.jpg"}).exitCode, 5);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/lyvtest-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+  // The real path, so that drive tables and host paths agree.
+  path_ = std::filesystem::canonical(buffer.data()).string();
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Restore write permission first, so read-only fixtures can be removed.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink(ignored)) chmod(it->path().c_str(), it->is_directory(ignored) ? 0700 : 0600);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteHostFile(const std::string& hostPath, const std::string& contents) {
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out << contents;
+  if (!out) throw std::runtime_error("cannot write " + hostPath);
+}
+
+std::string ReadHostFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void MakeHostDirectory(const std::string& hostPath) { std::filesystem::create_directories(hostPath); }
+
+std::string CorpusDir() {
+  const char* override = std::getenv("LYV_CORPUS");
+  std::string dir = override && *override ? override : LYV_CORPUS_DIR;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(dir, ignored)) return std::filesystem::canonical(dir).string();
+  const char* ci = std::getenv("CI");
+  if (ci && std::string(ci) == "true") ADD_FAILURE() << "the reference corpus is missing: " << dir;
+  return "";
+}
+
+RunResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::string>& environment) {
+  TempDir capture;
+  std::string outPath = capture / "out", errPath = capture / "err";
+  std::vector<std::string> env;
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  // Sanitizer settings of the test run reach the child too.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  bool hostGiven = environment.count("LYV_HOST") != 0;
+  if (!hostGiven) env.push_back("LYV_HOST=headless");
+  for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{binary};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  RunResult result;
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadHostFile(outPath);
+  result.err = ReadHostFile(errPath);
+  return result;
+}
+
+RunResult RunLyv(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment) {
+  return RunProgramBinary(LYV_BINARY, arguments, environment);
+}
+
+}  // namespace testing_support
+
+#include "host/headless/headless_host.h"
+#include "platform/console.h"
+#include "platform/dos/conventional_memory.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/files.h"
+#include "platform/dos/environment.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/input/timer.h"
+#include "platform/memory/ems.h"
+#include "platform/memory/xms.h"
+#include "platform/processor.h"
+#include "platform/video/text_screen.h"
+#include "viewer/startup/option_variables.h"
+#include "viewer/startup/run_state.h"
+
+namespace testing_support {
+
+VirtualPc::VirtualPc(const std::string& driveTable, const std::string& input) {
+  platform::dos::InitDrives(driveTable.c_str());
+  platform::dos::InitEnvironment("");
+  platform::dos::SetProgramPath("C:\\LYV.EXE");
+  platform::dos::InitConventionalMemory(560);
+  platform::memory::InitXms(65535);
+  platform::memory::InitEms(65520);
+  platform::input::InitKeyboard();
+  platform::input::InitMouse(true);
+  platform::input::InitTimer();
+  platform::video::InitTextScreen();
+  platform::InitProcessor(nullptr);
+  host::InstallHeadlessHost(input.c_str(), "");
+  platform::SetArguments({"C:\\LYV.EXE"});
+  platform::CaptureConsole(&console);
+  viewer::ResetRunState();
+  viewer::ResetOptionVariables();
+}
+
+VirtualPc::~VirtualPc() {
+  platform::CaptureConsole(nullptr);
+  platform::RunExitProcedures();
+  platform::dos::CloseAllFiles();
+  platform::dos::RemovePrivateTemp();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,86 @@
+// Helpers shared by the tests: private host folders, drive tables over them,
+// files, and running the lyv binary under the headless host.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh host directory, removed (with everything in it) at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Host path of a name inside it.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteHostFile(const std::string& hostPath, const std::string& contents);
+std::string ReadHostFile(const std::string& hostPath);
+void MakeHostDirectory(const std::string& hostPath);
+
+// The corpus of reference images, or "" when it is missing. When it is
+// missing and CI=true the calling test fails; otherwise it should skip.
+std::string CorpusDir();
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+// Runs the lyv binary with the arguments and extra environment variables (the
+// host environment is cleared except PATH; LYV_HOST is headless unless given).
+RunResult RunLyv(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment);
+// The same for any program path.
+RunResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::string>& environment);
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// The virtual PC for tests that drive a program's routines directly: the
+// drive table over folders the test owns, fresh devices and memory, a
+// headless host with an input script, the console captured, and the viewer's
+// run state and option variables at their defaults.
+class VirtualPc {
+ public:
+  explicit VirtualPc(const std::string& driveTable, const std::string& input = "");
+  ~VirtualPc();
+  VirtualPc(const VirtualPc&) = delete;
+  VirtualPc& operator=(const VirtualPc&) = delete;
+
+  // What the program printed so far (CR LF as LF).
+  std::string console;
+};
+
+struct HaltResult {
+  bool halted = false;
+  int exitCode = 0;
+};
+// Runs a program routine; reports whether it ended the program, and how.
+template <class F>
+HaltResult RunUntilHalt(F&& routine);
+
+}  // namespace testing_support
+
+#include "platform/program.h"
+
+template <class F>
+testing_support::HaltResult testing_support::RunUntilHalt(F&& routine) {
+  try {
+    routine();
+  } catch (const platform::ProgramHalt& halt) {
+    return HaltResult{true, halt.exitCode};
+  }
+  return HaltResult{};
+}

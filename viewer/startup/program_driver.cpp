@@ -1,0 +1,243 @@
+// Start-up order matters: the options files are read before the command line,
+// and the processor check runs after the options files. The decoders put
+// themselves at the head of the format chain, so the one registered last is
+// probed first (PNG first, JPEG last).
+#include "viewer/startup/program_driver.h"
+
+#include <algorithm>
+
+#include "common/file_names.h"
+#include "common/keyboard.h"
+#include "common/mouse.h"
+#include "common/screen.h"
+#include "common/sound.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "platform/dos/conventional_memory.h"
+#include "platform/host.h"
+#include "platform/program.h"
+#include "viewer/display/graphics.h"
+#include "viewer/display/image_view.h"
+#include "viewer/startup/command_line.h"
+#include "viewer/startup/error_reports.h"
+#include "viewer/startup/option_variables.h"
+#include "viewer/startup/options_file.h"
+#include "viewer/startup/run_state.h"
+#include "viewer/startup/video_config.h"
+#include "viewer/ui/directory_screen.h"
+#include "viewer/ui/prompts.h"
+#include "viewer/ui/view_input.h"
+
+namespace viewer {
+namespace {
+
+constexpr uint16_t kExtended = 0x100;
+
+void SelectModeNothing(uint16_t, bool) {}
+void EnterUiModeNothing() {}
+
+void SoundErrorBeep() {
+  if (options.ERROR_BEEP) common::ErrorBeep();
+}
+
+// Loading and showing a file through the decoders. No decoder is built yet,
+// so every file counts as not shown; the JPEG fast path and the format chain
+// take this place.
+bool ShowThroughDecoders(const std::string& fullName) {
+  (void)fullName;
+  return false;
+}
+
+bool TextWindowSet() { return run.textWindow.left != -1 || run.textWindow.top != -1; }
+
+// Shows one image of the batch and waits for its keys.
+void ShowBatchFile(const std::string& name) {
+  if (run.ShowImage(name)) {
+    AfterImageKeys();
+  } else {
+    run.exitCode = kExitImageNotShown;
+  }
+}
+
+void ReadListFile(const std::string& listName) {
+  common::TextFile list;
+  if (list.Open(listName) != platform::dos::kOk) {
+    run.exitCode = kExitError;
+    SoundErrorBeep();
+    return;
+  }
+  std::string line;
+  while (list.ReadLine(line, common::kMaxPath)) {
+    if (line.empty() || line.compare(0, 4, "*SLD") == 0 || line[0] == '/') continue;
+    ViewArgument(line);
+    if (run.stopRequested) break;
+  }
+  if (list.Error() != platform::dos::kOk) {
+    run.exitCode = kExitError;
+    SoundErrorBeep();
+  }
+  list.Close();
+}
+
+}  // namespace
+
+void InitialiseModules() {
+  common::InitCommon();  // screen values from the BIOS, timer set-up
+  common::InitKeyboard();
+  // The JPEG decoder core, then its front, which registers JPEG in the chain.
+  // The XMS and EMS access layers of the image store: served by the platform.
+  ReadOptionFiles();
+  // Interface text drawing.
+  InitGraphics();
+  // The decoders GIF, TGA, BMP, PCX, IFF, PNM and PhotoCD, the inflate module
+  // and the PNG decoder register here, in this order.
+  InitUserInterface();
+  // The DOS shell's swapper becomes shellEntry here.
+  RunViewer();
+}
+
+void RunViewer() {
+  PrescanHelpAndClear();
+
+  run.exitCode = 0;
+  run.stopRequested = false;
+  run.defaultModeIndex = -1;
+  run.currentModeIndex = 0;
+  run.activeBiosMode = kTextBiosMode;
+  run.ShowImage = ShowImage;
+  run.EnterUiMode = EnterUiModeNothing;
+  run.SelectMode = SelectModeNothing;
+
+  if (platform::dos::LargestFreeBytes() < kInputBufferBytes) FatalError(5);
+  run.inputBuffer = static_cast<uint8_t*>(platform::dos::AllocateBytes(kInputBufferBytes));
+  if (!run.inputBuffer) FatalError(5);
+  // The buffer goes to the JPEG decoder and the output stage here; HICOLOR_DITHER
+  // tells the JPEG decoder whether hicolor output is dithered.
+
+  ReadOptionSources();
+
+  ReadVideoConfiguration();
+  if (run.defaultModeIndex > videoConfiguration.lastModeIndex) {
+    run.defaultModeIndex = 0;
+    run.currentModeIndex = 0;
+  }
+  if (run.defaultModeIndex < 0) InitialMode();
+
+  if (TextWindowSet()) CaptureTextScreen();
+
+  if (options.USE_MOUSE && !common::MousePresent()) {
+    options.USE_MOUSE = false;
+    options.PAN_MOUSE = false;
+    options.FOLLOW_MOUSE = false;
+  }
+
+  if (run.batchMode) {
+    RunBatch();
+  } else {
+    RunDirectoryScreen(run.startDirectory);
+  }
+
+  if (!(run.activeBiosMode == kTextBiosMode) && !run.keepImage) LeaveGraphicsMode();
+  if (run.keepImage) KeepScreen();
+  if (run.exitCode != 0) platform::Halt(run.exitCode);
+}
+
+bool ShowImage(const std::string& fileName) {
+  run.currentModeIndex = static_cast<uint16_t>(std::max<int16_t>(run.defaultModeIndex, 0));
+  const std::string fullName = common::ExpandPath(common::UpperCase(fileName)).substr(0, common::kMaxPath);
+  if (ShowThroughDecoders(fullName)) return true;
+  SoundErrorBeep();
+  return false;
+}
+
+void RunBatch() {
+  if (run.exitAfterFirst) run.stopRequested = true;
+  for (int i = 1; i <= platform::ParamCount(); ++i) {
+    const std::string argument = platform::ParamStr(i);
+    if (argument.empty()) continue;
+    if (argument[0] != '/') {
+      ViewArgument(argument);
+    } else if (argument.size() >= 2 && argument[1] == '@') {
+      ReadListFile(argument.substr(2));
+    } else {
+      continue;  // options were read before; they end nothing (/K before its file)
+    }
+    if (run.stopRequested) break;
+  }
+}
+
+void ViewArgument(std::string_view argument) {
+  if (argument.find_first_of("*?") != std::string_view::npos) {
+    // Names are formed from the argument's own directory part; '/' counts as
+    // a separator there, as it does for the file services.
+    std::string pattern(argument);
+    std::replace(pattern.begin(), pattern.end(), '/', '\\');
+    const std::string directory = common::DirectoryOf(pattern);
+    // The stop flag is tested after each file, so /K and /! show the first
+    // match of a wildcard as they show a plain name.
+    common::EnumerateFiles(pattern, false, [&](const std::string&, const platform::dos::SearchRecord& entry) {
+      if ((entry.attributes & platform::dos::kAttrDirectory) == 0) ShowBatchFile(directory + entry.name);
+      return !run.stopRequested;
+    });
+  } else {
+    ShowBatchFile(std::string(argument));
+  }
+  common::IoResult();
+}
+
+void AfterImageKeys() {
+  common::FlushKeys();
+  std::string pendingName;
+  bool next = false;
+  for (;;) {
+    if (!pendingName.empty()) {
+      if (!run.ShowImage(pendingName)) {
+        run.exitCode = kExitImageNotShown;
+        return;
+      }
+      pendingName.clear();
+      next = false;
+    }
+    while (!next && !run.stopRequested) {
+      if (ViewInputWaiting()) {
+        const uint16_t key = ReadViewInput();
+        if (key >= kExtended) {
+          ViewKey(key);
+        } else if (key == 13 || key == ' ' || key == 'N') {
+          next = true;
+        } else if (key == 27) {
+          run.stopRequested = true;
+        } else if (key == 'F') {
+          std::string name;
+          if (AskFileName(name)) {
+            if (common::FileExists(name)) {
+              pendingName = name;
+              next = true;
+            } else {
+              SoundErrorBeep();
+            }
+          }
+        } else if (key != 0) {
+          ViewKey(key);
+        }
+      } else {
+        platform::WaitForInput();
+      }
+      if (options.PAN_MOUSE) MousePan();
+      if (run.slideshowOn) SlideshowTick();
+    }
+    if (run.stopRequested || pendingName.empty()) break;
+  }
+  FreeWindowRow();
+}
+
+void CaptureTextScreen() {
+  if (!run.batchMode) CommandError("Files must be specified when using /X/Y options.", "");
+  // Drawing the captured text screen in the text-window mode comes with the
+  // display of images.
+  options.FIT_TO_SCREEN = true;
+  options.AUTO_MODE = false;
+  options.IMAGE_DESCRIPTION = 0;
+}
+
+}  // namespace viewer

@@ -1,0 +1,14 @@
+#include "viewer/ui/directory_screen.h"
+
+#include "platform/console.h"
+
+namespace viewer {
+
+void InitUserInterface() {}
+
+void RunDirectoryScreen(const std::string& startDirectory) {
+  platform::HostMessage("lyv: the directory screen is not built yet (" + startDirectory +
+                        "); name image files to view them");
+}
+
+}  // namespace viewer

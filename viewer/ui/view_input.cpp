@@ -1,0 +1,45 @@
+#include "viewer/ui/view_input.h"
+
+#include "common/keyboard.h"
+#include "common/mouse.h"
+#include "platform/host.h"
+#include "viewer/startup/option_variables.h"
+
+namespace viewer {
+namespace {
+
+uint16_t ButtonKey(uint8_t buttons) {
+  switch (buttons) {
+    case 0x01:
+      return options.VIEW_MOUSE_BUTTON_LEFT;
+    case 0x02:
+      return options.VIEW_MOUSE_BUTTON_RIGHT;
+    case 0x04:
+      return options.VIEW_MOUSE_BUTTON_MIDDLE;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool ViewInputWaiting() {
+  if (common::KeyAvailable()) return true;
+  return options.USE_MOUSE && common::MouseRead() != 0;
+}
+
+uint16_t ReadViewInput() {
+  uint16_t key = 0;
+  if (options.USE_MOUSE) {
+    uint8_t buttons = common::MouseRead();
+    if (buttons != 0) {
+      key = ButtonKey(buttons);
+      // One action per press: wait until every button is up again.
+      while (common::MouseRead() != 0) platform::WaitForInput();
+    }
+  }
+  if (common::KeyAvailable()) key = common::ReadInterfaceKey();
+  return key;
+}
+
+}  // namespace viewer

@@ -1,0 +1,13 @@
+// Input while an image is shown: keys, and mouse buttons bound to keys.
+#pragma once
+
+#include <cstdint>
+
+namespace viewer {
+
+// The key code of a waiting key or a bound mouse button, or 0 for nothing.
+uint16_t ReadViewInput();
+// True when a key is waiting or (with the mouse in use) a button is down.
+bool ViewInputWaiting();
+
+}  // namespace viewer
