@@ -1,5 +1,7 @@
 // The lyv binary run as a user runs it, under the headless host with drive C
 // over a folder the test owns.
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
@@ -122,6 +124,22 @@ TEST_F(LyvRun, MissingStartDirectoryWaitsForAKey) {
 TEST_F(LyvRun, ClearScreenAndKeepImage) {
   EXPECT_EQ(Run({"/c"}).exitCode, 0);
   EXPECT_EQ(Run({"/K", "a.jpg", "b.jpg"}).exitCode, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LyvSignals, SigtermEndsTheRunThroughItsExitProcedures) {
+  // The program waits for a key at the start-directory warning; the script
+  // keeps it waiting (virtual time, turn by turn) until the signal comes.
+  TempDir dir;
+  WriteHostFile(dir / "D.INI", "DEFAULT_DIRECTORY=C:\\GONE\n");
+  std::map<std::string, std::string> env{{"LYV_DRIVES", "C=" + dir.path()},
+                                         {"LYV_INPUT", "WAIT:2000000000 WAIT:2000000000"}};
+  auto result = testing_support::RunProgramBinary(LYV_BINARY, {"/I-", "/Id", "x.jpg"}, env, SIGTERM, 300);
+  EXPECT_EQ(result.exitCode, 128 + SIGTERM);
+  EXPECT_NE(result.out.find("<<< Press any key to continue. >>>"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,7 +65,7 @@ std::string CorpusDir() {
 }
 
 RunResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment) {
+                           const std::map<std::string, std::string>& environment, int signal, int delayMs) {
   TempDir capture;
   std::string outPath = capture / "out", errPath = capture / "err";
   std::vector<std::string> env;
@@ -96,6 +97,10 @@ RunResult RunProgramBinary(const std::string& binary, const std::vector<std::str
     return result;
   }
   posix_spawn_file_actions_destroy(&actions);
+  if (signal != 0) {
+    usleep(static_cast<useconds_t>(delayMs) * 1000);
+    kill(pid, signal);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -40,9 +40,10 @@ struct RunResult {
 // host environment is cleared except PATH; LYV_HOST is headless unless given).
 RunResult RunLyv(const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment);
-// The same for any program path.
+// The same for any program path; with a signal, it is sent after delayMs.
 RunResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment);
+                           const std::map<std::string, std::string>& environment, int signal = 0,
+                           int delayMs = 0);
 
 }  // namespace testing_support
 

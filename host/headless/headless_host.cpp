@@ -1,0 +1,165 @@
+// The headless host runs its script at the program's waiting turns:
+//  - a key (or TYPE:, NOW:) queues its keys and ends the turn, so one key is
+//    delivered per turn;
+//  - CLICK presses a button and ends the turn; the next turn releases it;
+//  - WAIT lets virtual time pass by up to kWaitStepNs per turn, ending each
+//    turn, and the script goes on in the turn where the wait is used up;
+//  - SNAP, MOVE, MOUSE, PRESS and RELEASE run and the script goes on.
+// A poll (the program busy) only takes NOW: tokens standing next in the
+// script. A turn that finds the script used up ends the run.
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include "host/headless/input_script.h"
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/program.h"
+#include "platform/video/snapshot.h"
+
+namespace host {
+namespace {
+
+using platform::input::BiosKey;
+
+// The exit code of a run whose script went wrong or ran out.
+constexpr int kScriptExitCode = 3;
+constexpr uint64_t kNsPerMs = 1000000;
+
+struct HeadlessState {
+  std::vector<ScriptToken> script;
+  size_t next = 0;
+  // Keys waiting for room in the keyboard buffer, the typeahead among them
+  // (the buffer is set up after the host, so they go in at the first poll).
+  std::deque<BiosKey> pendingKeys;
+  uint64_t nowNs = 0;
+  uint64_t waitLeftNs = 0;
+  uint8_t buttons = 0;
+  uint8_t releaseAtNextTurn = 0;
+  bool unreadable = false;
+  std::string snapshotPath;
+};
+HeadlessState headless;
+
+void EndRun(const std::string& message) {
+  platform::HostMessage(message);
+  platform::Halt(kScriptExitCode);
+}
+
+bool FeedPendingKeys() {
+  bool fed = false;
+  while (!headless.pendingKeys.empty() && platform::input::PutKey(headless.pendingKeys.front())) {
+    headless.pendingKeys.pop_front();
+    fed = true;
+  }
+  return fed;
+}
+
+void QueueKeys(const std::vector<BiosKey>& keys) {
+  headless.pendingKeys.insert(headless.pendingKeys.end(), keys.begin(), keys.end());
+  FeedPendingKeys();
+}
+
+void SetButtons(uint8_t buttons) {
+  headless.buttons = buttons;
+  platform::input::MouseButtons(buttons);
+}
+
+void Snapshot(const std::string& file) {
+  if (!platform::video::WriteSnapshot(file)) platform::HostMessage("lyv: snapshot not written: " + file);
+}
+
+uint64_t VirtualNow() {
+  headless.nowNs += kReadStepNs;
+  return headless.nowNs;
+}
+
+void Poll() {
+  if (headless.unreadable) platform::Halt(kScriptExitCode);
+  FeedPendingKeys();
+  if (headless.waitLeftNs > 0) return;
+  while (headless.next < headless.script.size() && headless.script[headless.next].kind == TokenKind::kNow)
+    QueueKeys(headless.script[headless.next++].keys);
+}
+
+void Turn() {
+  if (headless.unreadable) platform::Halt(kScriptExitCode);
+  bool acted = false;
+  if (headless.releaseAtNextTurn) {
+    SetButtons(static_cast<uint8_t>(headless.buttons & ~headless.releaseAtNextTurn));
+    headless.releaseAtNextTurn = 0;
+    acted = true;
+  }
+  if (FeedPendingKeys()) return;
+  if (!acted && headless.waitLeftNs == 0 && headless.next == headless.script.size() && headless.pendingKeys.empty())
+    EndRun("lyv: the input script (LYV_INPUT) is used up");
+  for (;;) {
+    if (headless.waitLeftNs > 0) {
+      uint64_t step = std::min(kWaitStepNs, headless.waitLeftNs);
+      headless.nowNs += step;
+      headless.waitLeftNs -= step;
+      if (headless.waitLeftNs > 0) return;
+    }
+    if (headless.next == headless.script.size()) return;
+    const ScriptToken& token = headless.script[headless.next++];
+    switch (token.kind) {
+      case TokenKind::kKey:
+      case TokenKind::kNow:
+      case TokenKind::kType:
+        QueueKeys(token.keys);
+        return;
+      case TokenKind::kClick:
+        SetButtons(static_cast<uint8_t>(headless.buttons | token.button));
+        headless.releaseAtNextTurn |= token.button;
+        return;
+      case TokenKind::kPress:
+        SetButtons(static_cast<uint8_t>(headless.buttons | token.button));
+        break;
+      case TokenKind::kRelease:
+        SetButtons(static_cast<uint8_t>(headless.buttons & ~token.button));
+        break;
+      case TokenKind::kMove:
+        platform::input::MouseMotion(token.x, token.y);
+        break;
+      case TokenKind::kMouse:
+        platform::input::MouseSetPosition(static_cast<int16_t>(token.x), static_cast<int16_t>(token.y));
+        break;
+      case TokenKind::kWait:
+        headless.waitLeftNs = uint64_t{token.waitMs} * kNsPerMs;
+        break;
+      case TokenKind::kSnap:
+        Snapshot(token.file);
+        break;
+    }
+  }
+}
+
+void ScreenChanged() {}
+
+void ProgramEnds(bool) {
+  if (!headless.snapshotPath.empty()) Snapshot(headless.snapshotPath);
+}
+
+}  // namespace
+
+void InstallHeadlessHost(const char* input, const char* typeahead, const char* snapshot) {
+  headless = HeadlessState{};
+  InputScript script = ParseInputScript(input ? input : "");
+  InputScript keys = ParseTypeahead(typeahead ? typeahead : "");
+  if (!script.ok()) platform::HostMessage("lyv: LYV_INPUT: cannot read the token \"" + script.badToken + "\"");
+  if (!keys.ok()) platform::HostMessage("lyv: LYV_TYPEAHEAD: cannot read the token \"" + keys.badToken + "\"");
+  headless.unreadable = !script.ok() || !keys.ok();
+  headless.script = std::move(script.tokens);
+  for (const ScriptToken& token : keys.tokens)
+    headless.pendingKeys.insert(headless.pendingKeys.end(), token.keys.begin(), token.keys.end());
+  headless.snapshotPath = snapshot ? snapshot : "";
+  platform::InstallHost(platform::Host{Turn, Poll, VirtualNow, ScreenChanged, ProgramEnds});
+}
+
+uint64_t HeadlessNowNs() { return headless.nowNs; }
+
+}  // namespace host

@@ -1,0 +1,383 @@
+// The drive table and the translation between DOS and host paths.
+//
+// - The setting "C=/srv/pics;D=/" replaces the table (letters in either case;
+//   host directories made canonical with realpath). A directory that does not
+//   exist is kept, but every access to its drive gives 21 (drive not ready).
+//   Without a setting C is $HOME and D is "/". An unmapped letter gives 15.
+// - Each drive has a current directory, kept in DOS form ("PICS\2024"). At
+//   start the current drive and directory are the DOS form of the host
+//   working directory, through the drive whose host directory is the longest
+//   prefix of its real path; when no drive reaches it, the root of C (or of
+//   the first mapped drive).
+// - A DOS path is expanded (drive, current directory, "." and "..", where
+//   ".." at the root stays at the root) and then walked component by
+//   component from the drive's host directory, each component found by its
+//   DOS name or its host name. So no path leaves the drive's tree except
+//   through a link, and links leading outside are not listed at all.
+// - MakeReachable maps a host directory no drive reaches to the highest free
+//   letter from Z down to C.
+// - A host argument is translated when it names an existing host entry, or
+//   a new name in an existing directory other than "/" (so "/S5" stays an
+//   option even though "/" exists).
+#include "platform/dos/drives.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/dos/dos_names.h"
+#include "platform/dos/path_resolution.h"
+
+namespace platform::dos {
+namespace {
+
+constexpr size_t kMaxPath = 79;
+constexpr size_t kMaxDirectory = 67;
+
+struct DriveState {
+  std::array<std::string, 26> hostRoot{};          // "" when unmapped
+  std::array<std::string, 26> currentDirectory{};  // DOS form, no leading '\'
+  char currentDrive = 'C';
+};
+DriveState drives;
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+int DriveIndex(char letter) {
+  char upper = UpperLetter(letter);
+  return (upper >= 'A' && upper <= 'Z') ? upper - 'A' : -1;
+}
+
+std::string CanonicalHost(const std::string& path) {
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real)) return real;
+  std::string kept = path;
+  while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
+  return kept;
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) parts.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool ParseSetting(std::string_view setting, std::array<std::string, 26>& table) {
+  bool any = false;
+  for (const std::string& rawItem : Split(setting, ';')) {
+    size_t first = rawItem.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    size_t last = rawItem.find_last_not_of(" \t");
+    std::string item = rawItem.substr(first, last - first + 1);
+    if (item.size() < 3 || !IsLetter(item[0]) || item[1] != '=') return false;
+    table[DriveIndex(item[0])] = CanonicalHost(item.substr(2));
+    any = true;
+  }
+  return any;
+}
+
+void DefaultTable(std::array<std::string, 26>& table) {
+  table = {};
+  const char* home = getenv("HOME");
+  if (home && *home) table['C' - 'A'] = CanonicalHost(home);
+  table['D' - 'A'] = "/";
+}
+
+// The DOS components of a path, as given (case kept), with the drive's
+// current directory in front of a relative path and "." and ".." resolved.
+struct Expanded {
+  char drive = 'C';
+  std::vector<std::string> components;
+  bool trailingBackslash = false;
+};
+
+Expanded Expand(std::string_view path) {
+  Expanded result;
+  std::string text(path);
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  std::string_view rest = text;
+  result.drive = drives.currentDrive;
+  if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
+    result.drive = UpperLetter(rest[0]);
+    rest.remove_prefix(2);
+  }
+  result.trailingBackslash = !rest.empty() && rest.back() == '\\';
+  std::vector<std::string> parts;
+  if (rest.empty() || rest[0] != '\\') {
+    int index = DriveIndex(result.drive);
+    if (index >= 0) parts = Split(drives.currentDirectory[index], '\\');
+  }
+  for (std::string& part : Split(rest, '\\')) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(std::move(part));
+  }
+  result.components = std::move(parts);
+  return result;
+}
+
+std::string JoinDos(char drive, const std::vector<std::string>& components, bool trailingBackslash) {
+  std::string result{drive, ':', '\\'};
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) result += '\\';
+    result += components[i];
+  }
+  if (trailingBackslash && !components.empty()) result += '\\';
+  return result;
+}
+
+// The drive whose host directory is the longest prefix of a real host path.
+int DriveReaching(const std::string& realPath) {
+  int best = -1;
+  for (int i = 0; i < 26; ++i) {
+    const std::string& root = drives.hostRoot[i];
+    if (root.empty() || !IsInsideRoot(realPath, root)) continue;
+    if (best < 0 || root.size() > drives.hostRoot[best].size()) best = i;
+  }
+  return best;
+}
+
+// The DOS form of an existing real host path, walking its components from
+// the drive's host directory.
+std::optional<std::string> ExistingHostToDos(const std::string& realPath) {
+  int index = DriveReaching(realPath);
+  if (index < 0) return std::nullopt;
+  const std::string& root = drives.hostRoot[index];
+  std::string relative = root == "/" ? realPath.substr(1) : realPath.substr(root.size());
+  std::vector<std::string> dosComponents;
+  std::string host = root;
+  for (const std::string& component : Split(relative, '/')) {
+    NameList names;
+    if (ListDirectoryNames(host, root, names) != kOk) return std::nullopt;
+    const DosEntry* found = nullptr;
+    for (const DosEntry& entry : *names) {
+      if (entry.hostName == component) found = &entry;
+    }
+    if (!found) return std::nullopt;
+    dosComponents.push_back(found->dosName);
+    host = JoinHost(host, component);
+  }
+  return JoinDos(static_cast<char>('A' + index), dosComponents, false);
+}
+
+void SetStartDirectory() {
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd)) {
+    char real[PATH_MAX];
+    if (realpath(cwd, real)) {
+      if (std::optional<std::string> dos = ExistingHostToDos(real)) {
+        drives.currentDrive = (*dos)[0];
+        drives.currentDirectory[DriveIndex((*dos)[0])] = dos->substr(3);
+        return;
+      }
+    }
+  }
+  drives.currentDrive = 'C';
+  if (!drives.hostRoot['C' - 'A'].empty()) return;
+  for (int i = 0; i < 26; ++i) {
+    if (!drives.hostRoot[i].empty()) {
+      drives.currentDrive = static_cast<char>('A' + i);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string JoinHost(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool InitDrives(const char* setting) {
+  drives = DriveState{};
+  bool parsed = true;
+  if (setting && *setting) parsed = ParseSetting(setting, drives.hostRoot);
+  if (!setting || !*setting || !parsed) DefaultTable(drives.hostRoot);
+  SetStartDirectory();
+  return parsed;
+}
+
+bool DriveMapped(char letter) {
+  int index = DriveIndex(letter);
+  return index >= 0 && !drives.hostRoot[index].empty();
+}
+
+std::string DriveHostRoot(char letter) {
+  int index = DriveIndex(letter);
+  return index >= 0 ? drives.hostRoot[index] : std::string();
+}
+
+std::optional<std::string> MapToFreeLetter(const std::string& hostDirectory) {
+  if (!IsHostDirectory(hostDirectory)) return std::nullopt;
+  for (int index = 'Z' - 'A'; index >= 'C' - 'A'; --index) {
+    if (!drives.hostRoot[index].empty()) continue;
+    drives.hostRoot[index] = CanonicalHost(hostDirectory);
+    drives.currentDirectory[index].clear();
+    return std::string{static_cast<char>('A' + index), ':', '\\'};
+  }
+  return std::nullopt;
+}
+
+void UnmapDrive(char letter) {
+  int index = DriveIndex(letter);
+  if (index < 0) return;
+  drives.hostRoot[index].clear();
+  drives.currentDirectory[index].clear();
+  if (UpperLetter(letter) == drives.currentDrive) SetStartDirectory();
+}
+
+std::optional<std::string> MakeReachable(const std::string& hostDirectory) {
+  if (!IsHostDirectory(hostDirectory)) return std::nullopt;
+  if (std::optional<std::string> dos = ExistingHostToDos(CanonicalHost(hostDirectory))) return dos;
+  return MapToFreeLetter(hostDirectory);
+}
+
+char CurrentDrive() { return drives.currentDrive; }
+
+DosError SetCurrentDrive(char letter) {
+  if (!DriveMapped(letter)) return kInvalidDrive;
+  drives.currentDrive = UpperLetter(letter);
+  return kOk;
+}
+
+DosError GetCurrentDirectory(char letter, std::string& directory) {
+  if (letter == 0 || letter == '@') letter = drives.currentDrive;
+  if (!DriveMapped(letter)) return kInvalidDrive;
+  directory = drives.currentDirectory[DriveIndex(letter)];
+  return kOk;
+}
+
+DosError ChangeDirectory(std::string_view path) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (!resolved.exists || !S_ISDIR(resolved.entry.info.st_mode)) return kPathNotFound;
+  std::string directory = resolved.dosPath.substr(3);
+  if (!directory.empty() && directory.back() == '\\') directory.pop_back();
+  drives.currentDirectory[DriveIndex(resolved.drive)] = directory;
+  return kOk;
+}
+
+std::string ExpandPath(std::string_view path) {
+  Expanded expanded = Expand(path);
+  return UpperCase(JoinDos(expanded.drive, expanded.components, expanded.trailingBackslash));
+}
+
+DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
+  resolved = ResolvedPath{};
+  Expanded expanded = Expand(path);
+  int index = DriveIndex(expanded.drive);
+  if (index < 0 || drives.hostRoot[index].empty()) return kInvalidDrive;
+  const std::string& root = drives.hostRoot[index];
+  if (!IsHostDirectory(root)) return kDriveNotReady;
+  std::string full = JoinDos(expanded.drive, expanded.components, expanded.trailingBackslash);
+  if (full.rfind('\\') + 1 > kMaxDirectory) return kPathNotFound;
+  // A name that makes the path too long is one DOS cannot have.
+  bool nameFits = full.size() <= kMaxPath;
+
+  resolved.drive = expanded.drive;
+  resolved.driveRoot = root;
+  resolved.dosPath = JoinDos(expanded.drive, {}, false);
+  std::string host = root;
+  const std::vector<std::string>& components = expanded.components;
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    if (HasForbiddenCharacters(components[i])) return kPathNotFound;
+    NameList names;
+    if (ListDirectoryNames(host, root, names) != kOk) return kPathNotFound;
+    const DosEntry* found = FindByName(*names, components[i]);
+    HostEntry entry;
+    if (!found || !DescribeEntry(host, root, *found, entry) || !S_ISDIR(entry.info.st_mode)) {
+      return kPathNotFound;
+    }
+    host = JoinHost(host, entry.hostName);
+    resolved.dosPath += entry.dosName + "\\";
+  }
+
+  if (components.empty()) {
+    resolved.isRoot = true;
+    resolved.exists = true;
+    resolved.parentHost = root;
+    resolved.hostPath = root;
+    stat(root.c_str(), &resolved.entry.info);
+    resolved.entry.attributes = 0x10;
+    return kOk;
+  }
+  resolved.parentHost = host;
+  resolved.name = components.back();
+  if (nameFits && !HasForbiddenCharacters(resolved.name)) {
+    NameList names;
+    if (ListDirectoryNames(host, root, names) != kOk) return kPathNotFound;
+    const DosEntry* found = FindByName(*names, resolved.name);
+    resolved.exists = found && DescribeEntry(host, root, *found, resolved.entry);
+    resolved.nameValid = !resolved.exists && IsValidShortName(UpperCase(resolved.name));
+  }
+  resolved.hostPath = JoinHost(host, resolved.exists ? resolved.entry.hostName : resolved.name);
+  resolved.dosPath += resolved.exists ? resolved.entry.dosName : UpperCase(resolved.name);
+  return kOk;
+}
+
+DosError ResolvePath(std::string_view path, std::string& hostPath) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  hostPath = resolved.hostPath;
+  return kOk;
+}
+
+std::optional<std::string> HostToDos(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
+  std::string path(hostPath);
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real)) return ExistingHostToDos(real);
+
+  // A new name in an existing directory.
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  std::string name = path.substr(slash + 1);
+  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) return std::nullopt;  // a dangling link
+  if (!realpath(parent.c_str(), real) || !IsHostDirectory(real)) return std::nullopt;
+  std::string upper = UpperCase(name);
+  if (!IsValidShortName(upper)) return std::nullopt;
+  std::optional<std::string> dosParent = ExistingHostToDos(real);
+  if (!dosParent) return std::nullopt;
+  if (dosParent->back() != '\\') *dosParent += '\\';
+  return *dosParent + upper;
+}
+
+std::string TranslateArgument(std::string_view argument) {
+  std::string text(argument);
+  if (text.empty() || text[0] != '/') return text;
+  struct stat info {};
+  bool existing = stat(text.c_str(), &info) == 0;
+  if (!existing && text.find('/', 1) == std::string::npos) return text;
+  std::optional<std::string> dos = HostToDos(text);
+  return dos ? *dos : text;
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,164 @@
+// The DOS environment and the program's own path.
+//
+// The environment is a private copy of the host's, names in upper case as
+// DOS keeps them (a host name already in upper case wins over a twin in
+// another case). TEMP and TMP holding host directories are given in DOS form,
+// through a new drive letter when no drive reaches them; one naming no
+// existing directory is dropped. When neither is set, TEMP names a private
+// directory of this run, created with mode 0700 under the host's TMPDIR (or
+// /tmp) and mapped to a drive letter of its own, so the programs' fixed
+// temporary names cannot meet another run's files even if a sibling's name
+// took over an alias. InitDrives must come first: it replaces the table.
+#include "platform/dos/environment.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "platform/dos/drives.h"
+#include "platform/dos/path_resolution.h"
+
+extern char** environ;
+
+namespace platform::dos {
+namespace {
+
+struct EnvironmentState {
+  std::vector<std::pair<std::string, std::string>> variables;  // in the host's order
+  std::string privateTempHost;  // "" when no private directory exists
+  char privateTempDrive = 0;
+  std::string programPath;
+};
+EnvironmentState environment;
+
+std::string RealPath(const std::string& path) {
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void CopyHostEnvironment() {
+  // Upper-case host names first, so that they win over twins in other cases.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (char** entry = environ; entry && *entry; ++entry) {
+      std::string_view text = *entry;
+      size_t equals = text.find('=');
+      if (equals == std::string_view::npos || equals == 0) continue;
+      std::string name(text.substr(0, equals));
+      std::string upper = UpperCase(name);
+      if ((upper == name) != (pass == 0)) continue;
+      if (GetEnv(upper)) continue;
+      environment.variables.emplace_back(upper, std::string(text.substr(equals + 1)));
+    }
+  }
+}
+
+void TranslateTempVariable(std::string_view name) {
+  std::optional<std::string> value = GetEnv(name);
+  if (!value || value->empty() || (*value)[0] != '/') return;
+  std::string real = RealPath(*value);
+  std::optional<std::string> dos;
+  if (IsHostDirectory(real)) dos = MakeReachable(real);
+  if (dos) {
+    SetEnv(name, *dos);
+  } else {
+    UnsetEnv(name);
+  }
+}
+
+void CreatePrivateTemp() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/lyv-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) return;
+  std::string host = RealPath(buffer.data());
+  chmod(host.c_str(), 0700);
+  std::optional<std::string> dos = MapToFreeLetter(host);
+  if (!dos) {
+    rmdir(host.c_str());
+    return;
+  }
+  environment.privateTempHost = host;
+  environment.privateTempDrive = (*dos)[0];
+  SetEnv("TEMP", *dos);
+}
+
+void FindProgramPath(const char* executablePath) {
+  std::string real = RealPath(executablePath && *executablePath ? executablePath : "/proc/self/exe");
+  environment.programPath.clear();
+  if (real.empty()) return;
+  std::optional<std::string> dos = HostToDos(real);
+  if (!dos) {
+    MakeReachable(std::filesystem::path(real).parent_path().string());
+    dos = HostToDos(real);
+  }
+  if (dos) environment.programPath = *dos;
+}
+
+}  // namespace
+
+void InitEnvironment(const char* executablePath) {
+  RemovePrivateTemp();
+  environment.variables.clear();
+  CopyHostEnvironment();
+  TranslateTempVariable("TEMP");
+  TranslateTempVariable("TMP");
+  if (!GetEnv("TEMP") && !GetEnv("TMP")) CreatePrivateTemp();
+  FindProgramPath(executablePath);
+}
+
+void RemovePrivateTemp() {
+  if (environment.privateTempHost.empty()) return;
+  std::error_code ignored;
+  // remove_all does not follow links, so nothing outside the directory goes.
+  std::filesystem::remove_all(environment.privateTempHost, ignored);
+  if (DriveHostRoot(environment.privateTempDrive) == environment.privateTempHost) {
+    UnmapDrive(environment.privateTempDrive);
+  }
+  environment.privateTempHost.clear();
+  environment.privateTempDrive = 0;
+}
+
+std::optional<std::string> GetEnv(std::string_view name) {
+  for (const auto& [variable, value] : environment.variables) {
+    if (variable == name) return value;
+  }
+  return std::nullopt;
+}
+
+void SetEnv(std::string_view name, std::string_view value) {
+  std::string upper = UpperCase(name);
+  for (auto& [variable, current] : environment.variables) {
+    if (variable == upper) {
+      current = std::string(value);
+      return;
+    }
+  }
+  environment.variables.emplace_back(upper, std::string(value));
+}
+
+void UnsetEnv(std::string_view name) {
+  std::string upper = UpperCase(name);
+  std::erase_if(environment.variables, [&](const auto& variable) { return variable.first == upper; });
+}
+
+std::string ProgramPath() { return environment.programPath; }
+
+std::string ProgramDirectory() {
+  size_t slash = environment.programPath.rfind('\\');
+  return slash == std::string::npos ? std::string() : environment.programPath.substr(0, slash + 1);
+}
+
+void SetProgramPath(std::string_view dosPath) { environment.programPath = std::string(dosPath); }
+
+}  // namespace platform::dos

@@ -1,0 +1,474 @@
+// DOS file services over the host files of the mapped drives.
+//
+// Handles are numbered from 5 (0 to 4 belong to the standard devices), at
+// most 20 files are open at once. Paths are found through the drive table
+// (ResolveDosPath), so every access stays inside its drive. Choices where DOS
+// leaves room:
+// - A name DOS does not allow (wildcards, several dots, more than 8.3, a
+//   device name) is never created: open gives 2, create and make directory 3;
+//   a bad directory on the way gives 3. An existing host name is accepted
+//   as it is, so long names remain reachable by their host names.
+// - Create and every open for writing refuse to follow a link at the last
+//   component (5). A new name that an invisible host entry (a FIFO, a link
+//   leading outside) holds in any case is refused as well (5). Entries that are neither regular files nor directories
+//   are never opened, even when one appears after the lookup.
+// - A seek before the start of the file (or beyond 4 GB) gives 1.
+// - A write of 0 bytes truncates the file at the current position, as on DOS.
+// - Read-only: the owner's write bit. SetAttributes changes it for files;
+//   for directories, and for the other bits, it accepts and ignores.
+// - Time stamps are local time; a file time before 1980 reads as 1980-01-01.
+// - Find first/next keep nothing between calls: each step lists the
+//   directory again (the listing is shared while the directory is unchanged)
+//   and continues at the index in the record. A name without wildcards finds
+//   the one entry an open would find, so long host names work there too.
+#include "platform/dos/files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/dos/dos_names.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/path_resolution.h"
+
+namespace platform::dos {
+namespace {
+
+constexpr Handle kFirstHandle = 5;
+constexpr size_t kMaxOpenFiles = 20;
+
+struct OpenFile {
+  int descriptor = -1;
+  OpenMode mode = OpenMode::kRead;
+};
+
+struct FileState {
+  std::array<OpenFile, kMaxOpenFiles> files{};
+};
+FileState fileState;
+
+OpenFile* FileOf(Handle handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + kMaxOpenFiles) return nullptr;
+  OpenFile& file = fileState.files[handle - kFirstHandle];
+  return file.descriptor >= 0 ? &file : nullptr;
+}
+
+int FreeSlot() {
+  for (size_t i = 0; i < kMaxOpenFiles; ++i) {
+    if (fileState.files[i].descriptor < 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+DosError ErrorOfErrno(int error) {
+  switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EROFS: return kWriteProtect;
+    default: return kAccessDenied;
+  }
+}
+
+// True when an open descriptor's file lies inside the root: a link that was
+// turned to point outside between the lookup and the open is caught here.
+bool DescriptorInside(int descriptor, const std::string& root) {
+  char target[PATH_MAX];
+  std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  ssize_t length = readlink(self.c_str(), target, sizeof target - 1);
+  if (length < 0) return true;  // no /proc: the lookup's check stands
+  return IsInsideRoot(std::string_view(target, static_cast<size_t>(length)), root);
+}
+
+// Opens the host file and keeps it only when it is a regular file; a FIFO
+// that appeared since the lookup must not block us. A link followed for
+// reading (root given) must still end inside the drive.
+DosError OpenHost(const std::string& hostPath, int flags, OpenMode mode, Handle& handle,
+                  const std::string& linkRoot = std::string()) {
+  int slot = FreeSlot();
+  if (slot < 0) return kTooManyOpenFiles;
+  int descriptor = open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (descriptor < 0) return errno == ELOOP ? kAccessDenied : ErrorOfErrno(errno);
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      (!linkRoot.empty() && !DescriptorInside(descriptor, linkRoot))) {
+    close(descriptor);
+    return S_ISDIR(info.st_mode) ? kAccessDenied : kFileNotFound;
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  fileState.files[slot] = OpenFile{descriptor, mode};
+  handle = static_cast<Handle>(kFirstHandle + slot);
+  return kOk;
+}
+
+bool IsDirectoryEntry(const ResolvedPath& resolved) { return S_ISDIR(resolved.entry.info.st_mode); }
+
+void PackHostTime(time_t when, uint16_t& time, uint16_t& date) {
+  tm local{};
+  localtime_r(&when, &local);
+  if (local.tm_year < 80) {
+    time = 0;
+    date = PackDate(1980, 1, 1);
+    return;
+  }
+  time = PackTime(static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                  static_cast<uint8_t>(local.tm_sec));
+  date = PackDate(static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+                  static_cast<uint8_t>(local.tm_mday));
+}
+
+bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+bool MaskAdmits(uint8_t attributes, uint8_t mask) {
+  return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
+}
+
+void FillRecord(const HostEntry& entry, std::string_view name, SearchRecord& record) {
+  record.attributes = entry.attributes;
+  record.size = 0;
+  if (!S_ISDIR(entry.info.st_mode)) {
+    record.size = entry.info.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(entry.info.st_size);
+  }
+  PackHostTime(entry.info.st_mtim.tv_sec, record.time, record.date);
+  record.name = std::string(name);
+}
+
+// The entries of a search in order: "." and ".." (below the root), then the
+// listing. Index i < dots names a dot entry. The record's host directory
+// starts with the drive ("C:/srv/pics/2024"), whose root bounds the links.
+DosError SearchStep(SearchRecord& record) {
+  std::string root = DriveHostRoot(record.searchHostDirectory.empty() ? '@' : record.searchHostDirectory[0]);
+  std::string hostDirectory = record.searchHostDirectory.substr(2);
+  bool belowRoot = hostDirectory != root;
+  uint32_t dots = belowRoot ? 2 : 0;
+  NameList names;
+  if (root.empty() || ListDirectoryNames(hostDirectory, root, names) != kOk) return kNoMoreFiles;
+  for (uint32_t& i = record.searchIndex; i < dots + names->size(); ++i) {
+    if (i < dots) {
+      if ((record.searchMask & kAttrDirectory) == 0) continue;
+      std::string_view dotName = i == 0 ? "." : "..";
+      if (!FcbMatches(record.searchPattern, dotName)) continue;
+      HostEntry entry;
+      std::string dotHost = i == 0 ? hostDirectory : hostDirectory + "/..";
+      if (stat(dotHost.c_str(), &entry.info) != 0) continue;
+      entry.attributes = kAttrDirectory;
+      FillRecord(entry, dotName, record);
+      ++i;
+      return kOk;
+    }
+    const DosEntry& name = (*names)[i - dots];
+    if (!FcbMatches(record.searchPattern, name.dosName)) continue;
+    HostEntry entry;
+    if (!DescribeEntry(hostDirectory, root, name, entry) || !MaskAdmits(entry.attributes, record.searchMask)) {
+      continue;
+    }
+    FillRecord(entry, entry.dosName, record);
+    ++i;
+    return kOk;
+  }
+  return kNoMoreFiles;
+}
+
+}  // namespace
+
+DosError Open(std::string_view path, OpenMode mode, Handle& handle) {
+  if (mode != OpenMode::kRead && mode != OpenMode::kWrite && mode != OpenMode::kReadWrite) {
+    return kInvalidAccessCode;
+  }
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (!resolved.exists) return kFileNotFound;
+  if (resolved.isRoot || IsDirectoryEntry(resolved)) return kAccessDenied;
+  bool writing = mode != OpenMode::kRead;
+  if (writing && (resolved.entry.attributes & kAttrReadOnly)) return kAccessDenied;
+  int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
+  // A link found inside the drive may be read through; nothing else is followed.
+  if (writing || !resolved.entry.isSymlink) {
+    return OpenHost(resolved.hostPath, flags | O_NOFOLLOW, mode, handle);
+  }
+  return OpenHost(resolved.hostPath, flags, mode, handle, resolved.driveRoot);
+}
+
+DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (resolved.isRoot) return kAccessDenied;
+  if (resolved.exists) {
+    if (IsDirectoryEntry(resolved) || (resolved.entry.attributes & kAttrReadOnly)) return kAccessDenied;
+    return OpenHost(resolved.hostPath, O_RDWR | O_TRUNC | O_NOFOLLOW, OpenMode::kReadWrite, handle);
+  }
+  if (!resolved.nameValid) return kPathNotFound;
+  if (HostNameTaken(resolved.parentHost, resolved.name)) return kAccessDenied;
+  DosError error = OpenHost(resolved.hostPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, OpenMode::kReadWrite, handle);
+  // EEXIST: something invisible (a link leading outside, a FIFO) holds the name.
+  if (error != kOk) return error == kFileNotFound ? kPathNotFound : error;
+  if (attributes & kAttrReadOnly) {
+    struct stat info {};
+    int descriptor = fileState.files[handle - kFirstHandle].descriptor;
+    if (fstat(descriptor, &info) == 0) fchmod(descriptor, info.st_mode & 07555);
+  }
+  return kOk;
+}
+
+DosError Read(Handle handle, void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  OpenFile* file = FileOf(handle);
+  if (!file) return kInvalidHandle;
+  if (file->mode == OpenMode::kWrite) return kAccessDenied;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t got = read(file->descriptor, bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return kReadFault;
+    if (got == 0) break;
+    done += static_cast<uint32_t>(got);
+  }
+  return kOk;
+}
+
+DosError Write(Handle handle, const void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  OpenFile* file = FileOf(handle);
+  if (!file) return kInvalidHandle;
+  if (file->mode == OpenMode::kRead) return kAccessDenied;
+  if (count == 0) {
+    off_t position = lseek(file->descriptor, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(file->descriptor, position) != 0) return kWriteFault;
+    return kOk;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t put = write(file->descriptor, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk shows as fewer bytes written, as on DOS.
+    if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
+    if (put <= 0) return kWriteFault;
+    done += static_cast<uint32_t>(put);
+  }
+  return kOk;
+}
+
+DosError Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t& position) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return kInvalidHandle;
+  off_t base = 0;
+  if (origin == SeekOrigin::kCurrent) {
+    base = lseek(file->descriptor, 0, SEEK_CUR);
+  } else if (origin == SeekOrigin::kEnd) {
+    struct stat info {};
+    if (fstat(file->descriptor, &info) != 0) return kReadFault;
+    base = info.st_size;
+  } else if (origin != SeekOrigin::kStart) {
+    return kInvalidFunction;
+  }
+  off_t target = base + offset;
+  if (base < 0 || target < 0 || target > 0xFFFFFFFFLL) return kInvalidFunction;
+  if (lseek(file->descriptor, target, SEEK_SET) < 0) return kInvalidFunction;
+  position = static_cast<uint32_t>(target);
+  return kOk;
+}
+
+DosError FileSize(Handle handle, uint32_t& size) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return kInvalidHandle;
+  struct stat info {};
+  if (fstat(file->descriptor, &info) != 0) return kReadFault;
+  size = info.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+  return kOk;
+}
+
+DosError Close(Handle handle) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return kInvalidHandle;
+  close(file->descriptor);
+  *file = OpenFile{};
+  return kOk;
+}
+
+void CloseAllFiles() {
+  for (OpenFile& file : fileState.files) {
+    if (file.descriptor >= 0) close(file.descriptor);
+    file = OpenFile{};
+  }
+}
+
+DosError Delete(std::string_view path) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (!resolved.exists) return kFileNotFound;
+  if (resolved.isRoot || IsDirectoryEntry(resolved) || (resolved.entry.attributes & kAttrReadOnly)) {
+    return kAccessDenied;
+  }
+  if (unlink(resolved.hostPath.c_str()) != 0) return ErrorOfErrno(errno);
+  return kOk;
+}
+
+DosError Rename(std::string_view from, std::string_view to) {
+  ResolvedPath source;
+  if (DosError error = ResolveDosPath(from, source)) return error;
+  ResolvedPath target;
+  DosError targetError = ResolveDosPath(to, target);
+  if (targetError == kOk && target.drive != source.drive) return kNotSameDevice;
+  if (!source.exists) return kFileNotFound;
+  if (source.isRoot) return kAccessDenied;
+  if (targetError != kOk) return targetError;
+  bool sameEntry = target.exists && target.hostPath == source.hostPath;
+  if (target.exists && !sameEntry) return kAccessDenied;
+  if (target.isRoot) return kAccessDenied;
+  if (!target.exists && !target.nameValid) return kPathNotFound;
+  if (!target.exists && HostNameTaken(target.parentHost, target.name)) return kAccessDenied;
+  // Renaming an entry onto itself changes only the case of its host name.
+  std::string newHost = JoinHost(target.parentHost, target.name);
+  if (newHost == source.hostPath) return kOk;
+  int result = renameat2(AT_FDCWD, source.hostPath.c_str(), AT_FDCWD, newHost.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS) && access(newHost.c_str(), F_OK) != 0) {
+    result = rename(source.hostPath.c_str(), newHost.c_str());
+  }
+  if (result != 0) return errno == EXDEV ? kNotSameDevice : kAccessDenied;
+  return kOk;
+}
+
+DosError GetAttributes(std::string_view path, uint8_t& attributes) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (!resolved.exists) return kFileNotFound;
+  attributes = resolved.entry.attributes;
+  return kOk;
+}
+
+DosError SetAttributes(std::string_view path, uint8_t attributes) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (!resolved.exists) return kFileNotFound;
+  if (resolved.isRoot) return kAccessDenied;
+  if (IsDirectoryEntry(resolved)) return kOk;
+  mode_t mode = resolved.entry.info.st_mode & 07777;
+  mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+  if (wanted != mode && chmod(resolved.hostPath.c_str(), wanted) != 0) return kAccessDenied;
+  return kOk;
+}
+
+DosError GetFileTime(Handle handle, uint16_t& time, uint16_t& date) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return kInvalidHandle;
+  struct stat info {};
+  if (fstat(file->descriptor, &info) != 0) return kReadFault;
+  PackHostTime(info.st_mtim.tv_sec, time, date);
+  return kOk;
+}
+
+DosError SetFileTime(Handle handle, uint16_t time, uint16_t date) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return kInvalidHandle;
+  tm local{};
+  local.tm_year = (date >> 9) + 80;
+  local.tm_mon = ((date >> 5) & 0x0F) - 1;
+  local.tm_mday = date & 0x1F;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 0x3F;
+  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  time_t when = mktime(&local);
+  if (when == static_cast<time_t>(-1)) return kInvalidFunction;
+  timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+  if (futimens(file->descriptor, times) != 0) return kAccessDenied;
+  return kOk;
+}
+
+DosError MakeDirectory(std::string_view path) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (resolved.exists) return kAccessDenied;
+  if (!resolved.nameValid) return kPathNotFound;
+  if (HostNameTaken(resolved.parentHost, resolved.name)) return kAccessDenied;
+  if (mkdir(resolved.hostPath.c_str(), 0777) != 0) return errno == ENOENT ? kPathNotFound : kAccessDenied;
+  return kOk;
+}
+
+DosError RemoveDirectory(std::string_view path) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (!resolved.exists || !IsDirectoryEntry(resolved)) return kPathNotFound;
+  if (resolved.isRoot) return kAccessDenied;
+  std::string current;
+  if (GetCurrentDirectory(resolved.drive, current) == kOk &&
+      resolved.dosPath == std::string{resolved.drive, ':', '\\'} + current) {
+    return kRemoveCurrentDirectory;
+  }
+  if (resolved.entry.isSymlink) return kAccessDenied;
+  if (rmdir(resolved.hostPath.c_str()) != 0) return kAccessDenied;
+  return kOk;
+}
+
+DosError DiskFree(char letter, uint64_t& freeBytes) {
+  if (letter == 0 || letter == '@') letter = CurrentDrive();
+  if (!DriveMapped(letter)) return kInvalidDrive;
+  struct statvfs info {};
+  if (statvfs(DriveHostRoot(letter).c_str(), &info) != 0) return kDriveNotReady;
+  freeBytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  return kOk;
+}
+
+DosError FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord& record) {
+  record = SearchRecord{};
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(pattern, resolved)) return error;
+  if (attributeMask == kAttrVolume) return kFileNotFound;  // there is no volume label
+  if (resolved.isRoot) return kFileNotFound;
+  record.searchMask = attributeMask;
+  record.searchHostDirectory = std::string{resolved.drive, ':'} + resolved.parentHost;
+  if (!HasWildcards(resolved.name)) {
+    // One entry, found as an open would find it.
+    if (!resolved.exists || !MaskAdmits(resolved.entry.attributes, attributeMask)) return kFileNotFound;
+    FillRecord(resolved.entry, resolved.entry.dosName, record);
+    record.searchPattern.clear();
+    return kOk;
+  }
+  std::string fcb;
+  if (!PatternToFcb(resolved.name, fcb)) return kFileNotFound;
+  record.searchPattern = fcb;
+  DosError error = SearchStep(record);
+  return error == kNoMoreFiles ? kFileNotFound : error;
+}
+
+DosError FindNext(SearchRecord& record) {
+  if (record.searchPattern.size() != 11) return kNoMoreFiles;
+  return SearchStep(record);
+}
+
+DosDateTime Now() {
+  timespec moment{};
+  clock_gettime(CLOCK_REALTIME, &moment);
+  tm local{};
+  localtime_r(&moment.tv_sec, &local);
+  DosDateTime now{};
+  now.year = static_cast<uint16_t>(local.tm_year + 1900);
+  now.month = static_cast<uint8_t>(local.tm_mon + 1);
+  now.day = static_cast<uint8_t>(local.tm_mday);
+  now.hour = static_cast<uint8_t>(local.tm_hour);
+  now.minute = static_cast<uint8_t>(local.tm_min);
+  now.second = static_cast<uint8_t>(local.tm_sec);
+  now.hundredths = static_cast<uint8_t>(moment.tv_nsec / 10000000);
+  now.dayOfWeek = static_cast<uint8_t>(local.tm_wday);
+  return now;
+}
+
+uint16_t PackTime(uint8_t hour, uint8_t minute, uint8_t second) {
+  return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
+uint16_t PackDate(uint16_t year, uint8_t month, uint8_t day) {
+  if (year < 1980) year = 1980;
+  if (year > 2107) year = 2107;
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+}  // namespace platform::dos

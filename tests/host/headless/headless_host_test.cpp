@@ -1,0 +1,203 @@
+#include "host/headless/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/program.h"
+
+namespace host {
+namespace {
+
+using namespace platform::input;
+
+constexpr uint64_t kMs = 1000000;
+
+// The exit code Halt gave, or -1 when the step ran to its end.
+int HaltCode(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const platform::ProgramHalt& halt) {
+    return halt.exitCode;
+  }
+  return -1;
+}
+
+class HeadlessHost : public ::testing::Test {
+ protected:
+  // As a run does it: the host first, then the devices.
+  void Start(const char* input, const char* typeahead = nullptr, const char* snapshot = nullptr) {
+    InstallHeadlessHost(input, typeahead, snapshot);
+    InitKeyboard();
+    InitMouse(true);
+  }
+  void TearDown() override { platform::InstallHost(platform::Host{}); }
+  static uint8_t Buttons() {
+    int16_t x = 0, y = 0;
+    return MouseRead(x, y);
+  }
+  static std::string ReadScanCodes() {
+    std::string codes;
+    while (QueuedKeys() > 0) codes += std::to_string(ReadKey().scanCode) + " ";
+    return codes;
+  }
+};
+
+TEST_F(HeadlessHost, OneKeyPerTurn) {
+  Start("ENTER TYPE:ab ESC");
+  platform::WaitForInput();
+  EXPECT_EQ(QueuedKeys(), 1);
+  platform::WaitForInput();
+  EXPECT_EQ(QueuedKeys(), 3);  // TYPE: puts all of its text at once
+  platform::WaitForInput();
+  EXPECT_EQ(ReadScanCodes(), "28 30 48 1 ");
+}
+
+TEST_F(HeadlessHost, TokensThatAreNoKeysRunInTheSameTurn) {
+  Start("MOUSE:100,50 PRESS:R MOVE:8,16 SNAP:turn.png ENTER");
+  testing::internal::CaptureStderr();
+  platform::WaitForInput();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lyv: snapshot not written: turn.png\n");
+  int16_t x = 0, y = 0;
+  EXPECT_EQ(MouseRead(x, y), kButtonRight);
+  EXPECT_EQ(x, 108);
+  EXPECT_EQ(y, 58);
+  EXPECT_EQ(QueuedKeys(), 1);
+}
+
+TEST_F(HeadlessHost, ReleaseEndsAPress) {
+  Start("PRESS:L ENTER RELEASE:L ESC");
+  platform::WaitForInput();
+  EXPECT_EQ(Buttons(), kButtonLeft);
+  platform::WaitForInput();
+  EXPECT_EQ(Buttons(), 0);
+}
+
+TEST_F(HeadlessHost, NowKeysComeAtTheNextPoll) {
+  Start("ENTER NOW:ESC NOW:F1 DOWN");
+  platform::PollInput();
+  EXPECT_EQ(QueuedKeys(), 0);  // ENTER waits for a turn
+  platform::WaitForInput();
+  EXPECT_EQ(QueuedKeys(), 1);
+  platform::PollInput();
+  EXPECT_EQ(QueuedKeys(), 3);
+  platform::PollInput();
+  EXPECT_EQ(QueuedKeys(), 3);  // DOWN waits for a turn
+  platform::WaitForInput();
+  EXPECT_EQ(ReadScanCodes(), "28 1 59 80 ");
+}
+
+TEST_F(HeadlessHost, NowKeyReachedAtATurnIsDeliveredThere) {
+  Start("NOW:ESC ENTER");
+  platform::WaitForInput();
+  EXPECT_EQ(ReadScanCodes(), "1 ");
+  platform::WaitForInput();
+  EXPECT_EQ(ReadScanCodes(), "28 ");
+}
+
+TEST_F(HeadlessHost, WaitLetsTimePassTurnByTurn) {
+  Start("WAIT:25 ENTER");
+  uint64_t start = HeadlessNowNs();
+  const uint64_t expectedMs[] = {10, 20, 25};
+  for (size_t turn = 0; turn < 3; ++turn) {
+    platform::WaitForInput();
+    EXPECT_EQ(HeadlessNowNs() - start, expectedMs[turn] * kMs) << turn;
+    EXPECT_EQ(QueuedKeys(), turn == 2 ? 1 : 0) << turn;  // the turn that ends the wait goes on
+  }
+}
+
+TEST_F(HeadlessHost, APollDuringAWaitTakesNoNowKey) {
+  Start("WAIT:20 NOW:ESC");
+  platform::WaitForInput();
+  platform::PollInput();
+  EXPECT_EQ(QueuedKeys(), 0);
+  platform::WaitForInput();
+  EXPECT_EQ(QueuedKeys(), 1);
+}
+
+TEST_F(HeadlessHost, ClockMovesOnAtEveryRead) {
+  Start("");
+  uint64_t first = platform::NowNs();
+  EXPECT_EQ(platform::NowNs() - first, kReadStepNs);
+  EXPECT_EQ(platform::NowNs() - first, 2 * kReadStepNs);
+}
+
+TEST_F(HeadlessHost, ClickPressesForOneTurn) {
+  Start("CLICK:L ENTER");
+  platform::WaitForInput();
+  EXPECT_EQ(Buttons(), kButtonLeft);
+  EXPECT_EQ(QueuedKeys(), 0);
+  platform::WaitForInput();
+  EXPECT_EQ(Buttons(), 0);
+  EXPECT_EQ(QueuedKeys(), 1);
+}
+
+TEST_F(HeadlessHost, UsedUpScriptEndsTheRunWithCodeThree) {
+  Start("ENTER SNAP:last.png");
+  platform::WaitForInput();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HaltCode(platform::WaitForInput), -1);  // SNAP runs; the program may look again
+  EXPECT_EQ(HaltCode(platform::WaitForInput), 3);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("lyv: the input script (LYV_INPUT) is used up"), std::string::npos) << err;
+}
+
+TEST_F(HeadlessHost, EmptyScriptEndsAtTheFirstTurn) {
+  Start(nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HaltCode([] { ReadKey(); }), 3);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(HeadlessHost, UnreadableScriptIsNamedAndEndsAtTheFirstPoll) {
+  testing::internal::CaptureStderr();
+  Start("ENTER BOGUS ESC", "TYPE:a");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("\"BOGUS\""), std::string::npos) << err;
+  EXPECT_EQ(HaltCode(platform::PollInput), 3);
+  EXPECT_EQ(HaltCode(platform::WaitForInput), 3);
+}
+
+TEST_F(HeadlessHost, UnreadableTypeaheadIsNamed) {
+  testing::internal::CaptureStderr();
+  Start("ENTER", "WAIT:5");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("LYV_TYPEAHEAD"), std::string::npos) << err;
+  EXPECT_EQ(HaltCode(platform::WaitForInput), 3);
+}
+
+TEST_F(HeadlessHost, TypeaheadIsThereWithoutATurn) {
+  Start("", "TYPE:ab ENTER");
+  EXPECT_TRUE(KeyAvailable());
+  EXPECT_EQ(ReadScanCodes(), "30 48 28 ");
+}
+
+TEST_F(HeadlessHost, TextLongerThanTheBufferFollowsAsRoomIsMade) {
+  Start("", "TYPE:abcdefghijklmnopqrst");
+  EXPECT_TRUE(KeyAvailable());
+  EXPECT_EQ(QueuedKeys(), kKeyQueueSize);
+  ReadKey();
+  EXPECT_TRUE(KeyAvailable());
+  EXPECT_EQ(QueuedKeys(), kKeyQueueSize);
+  std::string text;
+  while (KeyAvailable()) text += static_cast<char>(ReadKey().character);
+  EXPECT_EQ(text, "bcdefghijklmnopqrst");
+}
+
+TEST_F(HeadlessHost, SnapshotAtTheEndIsReported) {
+  Start("", nullptr, "end.png");
+  testing::internal::CaptureStderr();
+  platform::CurrentHost().programEnds(false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lyv: snapshot not written: end.png\n");
+  Start("");
+  testing::internal::CaptureStderr();
+  platform::CurrentHost().programEnds(false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace host
