@@ -52,38 +52,42 @@ RangeResult ParseRange(std::string_view text, int maximum, int16_t& low, int16_t
   return RangeResult::kOk;
 }
 
-void ParseTextWindowX(const std::string& text) {
-  TextWindow& w = run.textWindow;
-  switch (ParseRange(text, 79, w.left, w.right)) {
-    case RangeResult::kSyntax:
-      CommandError(std::string("Syntax error (") + kP + "), must be: /X<left>-<right>.", text);
-    case RangeResult::kIllegal:
-      CommandError(std::string("Illegal x value ") + kP + ", must be from 0 to 79, left<=right.", text);
-    case RangeResult::kOk:
-      break;
-  }
-  if (w.top == -1) {
-    w.top = 0;
-    // Keep the shape of the full screen; a window of a few columns still
-    // keeps one row, so that images are never fitted into nothing.
-    w.bottom = static_cast<int16_t>(std::max(0, (w.right - w.left + 1) * 25 / 80 - 1));
-  }
-}
+// One axis of the text window: /X gives columns, /Y rows. When the other axis
+// is still unset it follows from this one, so the window keeps the shape of
+// the full 80x25 screen.
+struct WindowAxis {
+  char letter;
+  int maximum;
+  const char* syntax;  // "<left>-<right>"
+  const char* bounds;  // "x value ... left<=right"
+};
+constexpr WindowAxis kColumns{'X', 79, "<left>-<right>", "x value %, must be from 0 to 79, left<=right."};
+constexpr WindowAxis kRows{'Y', 24, "<top>-<bottom>", "y value %, must be from 0 to 24, top<=bottom."};
 
-void ParseTextWindowY(const std::string& text) {
+void ParseTextWindow(const std::string& text, const WindowAxis& axis) {
   TextWindow& w = run.textWindow;
-  switch (ParseRange(text, 24, w.top, w.bottom)) {
+  const bool columns = axis.letter == 'X';
+  int16_t& low = columns ? w.left : w.top;
+  int16_t& high = columns ? w.right : w.bottom;
+  switch (ParseRange(text, axis.maximum, low, high)) {
     case RangeResult::kSyntax:
-      CommandError(std::string("Syntax error (") + kP + "), must be: /Y<top>-<bottom>.", text);
-    case RangeResult::kIllegal:
-      CommandError(std::string("Illegal y value ") + kP + ", must be from 0 to 24, top<=bottom.", text);
+      CommandError(std::string("Syntax error (") + kP + "), must be: /" + axis.letter + axis.syntax + ".", text);
+    case RangeResult::kIllegal: {
+      std::string message = std::string("Illegal ") + axis.bounds;
+      message[message.find('%')] = kP;
+      CommandError(message, text);
+    }
     case RangeResult::kOk:
       break;
   }
-  if (w.left == -1) {
-    w.left = 0;
-    w.right = static_cast<int16_t>((w.bottom - w.top + 1) * 80 / 25 - 1);
-  }
+  int16_t& otherLow = columns ? w.top : w.left;
+  int16_t& otherHigh = columns ? w.bottom : w.right;
+  if (otherLow != -1) return;
+  otherLow = 0;
+  // A window of a few columns still keeps one row, so that images are never
+  // fitted into nothing.
+  const int span = high - low + 1;
+  otherHigh = static_cast<int16_t>(columns ? std::max(0, span * 25 / 80 - 1) : span * 80 / 25 - 1);
 }
 
 void ParseSingleLetter(char letter) {
@@ -181,10 +185,10 @@ void ParseOption(std::string_view item) {
       break;
     }
     case 'X':
-      ParseTextWindowX(text);
+      ParseTextWindow(text, kColumns);
       break;
     case 'Y':
-      ParseTextWindowY(text);
+      ParseTextWindow(text, kRows);
       break;
     default: {
       auto mode = common::ParseInteger(rest);
