@@ -8,13 +8,13 @@
 
 namespace host {
 
-void SelectHost() {
+bool SelectHost() {
   const char* setting = std::getenv("LYV_HOST");
   std::string name = setting ? setting : "";
   if (!name.empty() && name != "headless" && name != "sdl")
     platform::HostMessage("lyv: unknown LYV_HOST=" + name + "; using the headless host");
   // The window host is not built yet: "sdl" and the default run headless.
-  InstallHeadlessHost(std::getenv("LYV_INPUT"), std::getenv("LYV_TYPEAHEAD"), std::getenv("LYV_SNAPSHOT"));
+  return InstallHeadlessHost(std::getenv("LYV_INPUT"), std::getenv("LYV_TYPEAHEAD"), std::getenv("LYV_SNAPSHOT"));
 }
 
 }  // namespace host

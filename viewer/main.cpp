@@ -4,6 +4,7 @@
 #include "viewer/startup/program_driver.h"
 
 int main(int argc, char** argv) {
-  host::SelectHost();
+  // A host whose settings cannot be read ends the run as a used-up script does.
+  if (!host::SelectHost()) return 3;
   return platform::RunProgram(argc, argv, viewer::InitialiseModules);
 }

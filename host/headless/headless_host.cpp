@@ -146,7 +146,7 @@ void ProgramEnds(bool) {
 
 }  // namespace
 
-void InstallHeadlessHost(const char* input, const char* typeahead, const char* snapshot) {
+bool InstallHeadlessHost(const char* input, const char* typeahead, const char* snapshot) {
   headless = HeadlessState{};
   InputScript script = ParseInputScript(input ? input : "");
   InputScript keys = ParseTypeahead(typeahead ? typeahead : "");
@@ -158,6 +158,7 @@ void InstallHeadlessHost(const char* input, const char* typeahead, const char* s
     headless.pendingKeys.insert(headless.pendingKeys.end(), token.keys.begin(), token.keys.end());
   headless.snapshotPath = snapshot ? snapshot : "";
   platform::InstallHost(platform::Host{Turn, Poll, VirtualNow, ScreenChanged, ProgramEnds});
+  return !headless.unreadable;
 }
 
 uint64_t HeadlessNowNs() { return headless.nowNs; }

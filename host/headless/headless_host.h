@@ -14,9 +14,10 @@ inline constexpr uint64_t kReadStepNs = 50000;
 inline constexpr uint64_t kWaitStepNs = 10000000;
 
 // Installs the host with the texts of the three settings (each may be null).
-// A script that cannot be read is reported at once on standard error; the
-// run then ends with exit code 3 at the program's first poll or turn.
-void InstallHeadlessHost(const char* input, const char* typeahead, const char* snapshot = nullptr);
+// A script that cannot be read is reported at once on standard error and the
+// result is false; a program run anyway ends with exit code 3 at its first
+// poll or turn.
+bool InstallHeadlessHost(const char* input, const char* typeahead, const char* snapshot = nullptr);
 
 // The virtual clock, read without moving it.
 uint64_t HeadlessNowNs();

@@ -143,3 +143,14 @@ TEST(LyvSignals, SigtermEndsTheRunThroughItsExitProcedures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LyvHost, UnreadableScriptEndsTheRun) {
+  TempDir dir;
+  auto result = RunLyv({"/I-", "x.jpg"}, {{"LYV_DRIVES", "C=" + dir.path()}, {"LYV_INPUT", "ENTER BOGUS"}});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_NE(result.err.find("BOGUS"), std::string::npos);
+}
+
+}  // namespace
