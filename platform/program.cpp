@@ -17,6 +17,7 @@
 #include "platform/memory/ems.h"
 #include "platform/memory/xms.h"
 #include "platform/processor.h"
+#include "platform/video/card.h"
 #include "platform/video/text_screen.h"
 
 namespace platform {
@@ -58,6 +59,7 @@ void InitVirtualPc(const char* executable) {
   input::InitMouse(!(mouse && std::string(mouse) == "0"));
   input::InitKeyboard();
   input::InitTimer();
+  video::InitCard(SettingKb("LYV_VRAM_KB", 8192, 16384));
   video::InitTextScreen();
   InitProcessor(std::getenv("LYV_CPU"));
 }

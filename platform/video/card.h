@@ -11,6 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "platform/video/text_screen.h"
 
 namespace platform::video {
 
@@ -25,10 +28,24 @@ struct ModeState {
   uint32_t lineBytes = 160;            // bytes per line in video memory (per plane when planar)
 };
 
-// sizeKb of video memory (LYV_VRAM_KB, default 8192). Sets text mode 03h.
+// sizeKb of video memory (LYV_VRAM_KB, default 8192), rounded up to whole
+// 64 KB banks and kept between 256 KB and 16 MB (what an 8-bit bank register
+// reaches). Sets text mode 03h and adds the card's ports.
 void InitCard(uint32_t sizeKb);
 uint32_t VideoMemoryBytes();
 const ModeState& CurrentMode();
+
+// Every mode the card has, standard (below 100h) and VESA, whatever video
+// memory holds; ModeFits tells whether video memory holds one.
+const std::vector<ModeState>& CardModes();
+bool ModeFits(const ModeState& mode);
+// Sets a mode of the card that video memory holds: clears video memory
+// unless keepMemory, loads the default palette, resets the graphics
+// controller and sequencer, bank 0. False, and nothing changes, otherwise.
+bool SetMode(uint16_t number, bool keepMemory);
+
+// The colour text memory at B800h (the cells of the text screen).
+TextCells& TextMemory();
 
 // The bank register: bank n shows bytes n*65536 .. n*65536+65535 (of each
 // plane in planar modes) in the window at A000h.

@@ -8,13 +8,20 @@
 namespace platform::video {
 
 inline constexpr int kTextColumns = 80;
-inline constexpr int kTextRows = 25;
+inline constexpr int kTextRows = 25;      // with the 8x16 font
+inline constexpr int kTextRowsMaximum = 50;  // with the 8x8 font
 
-// Cell word: character in the low byte, attribute in the high byte.
-using TextCells = std::array<uint16_t, kTextColumns * kTextRows>;
+// Cell word: character in the low byte, attribute in the high byte; room for
+// the 50-line screen of the 8x8 font.
+using TextCells = std::array<uint16_t, kTextColumns * kTextRowsMaximum>;
 
-void InitTextScreen();           // clears to blanks in light grey on black
-TextCells& TextScreenCells();    // the 4000 bytes at B800h:0000h
+// Clears to blanks in light grey on black, 25 rows, cursor at the top left.
+void InitTextScreen();
+TextCells& TextScreenCells();    // the card's text memory at B800h:0000h
+
+// Rows on screen: 25 with the 8x16 font, 50 once the 8x8 font is loaded
+// (interrupt 10h, AX=1112h); a mode set brings back 25.
+void SetTextRows(int rows);
 
 // Interrupt 10h, function 02h and 03h (page 0): 0-based column and row.
 void SetCursor(int column, int row);

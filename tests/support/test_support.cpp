@@ -128,6 +128,7 @@ RunResult RunLyv(const std::vector<std::string>& arguments,
 #include "platform/memory/ems.h"
 #include "platform/memory/xms.h"
 #include "platform/processor.h"
+#include "platform/video/card.h"
 #include "platform/video/text_screen.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
@@ -144,6 +145,7 @@ VirtualPc::VirtualPc(const std::string& driveTable, const std::string& input) {
   platform::input::InitKeyboard();
   platform::input::InitMouse(true);
   platform::input::InitTimer();
+  platform::video::InitCard(8192);
   platform::video::InitTextScreen();
   platform::InitProcessor(nullptr);
   host::InstallHeadlessHost(input.c_str(), "");

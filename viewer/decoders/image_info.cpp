@@ -1,0 +1,7 @@
+#include "viewer/decoders/image_info.h"
+
+namespace viewer {
+
+ImageInfo imageInfo;
+
+}  // namespace viewer
