@@ -17,6 +17,8 @@ ensure_packages() {
 
 # The packages every build needs.
 BUILD_PACKAGES=(cmake ninja-build g++ make libgtest-dev)
+# The window host's library (without it the build is headless only).
+SDL_PACKAGES=(libsdl2-dev)
 
 # configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {

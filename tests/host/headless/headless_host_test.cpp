@@ -58,10 +58,10 @@ TEST_F(HeadlessHost, OneKeyPerTurn) {
 }
 
 TEST_F(HeadlessHost, TokensThatAreNoKeysRunInTheSameTurn) {
-  Start("MOUSE:100,50 PRESS:R MOVE:8,16 SNAP:turn.png ENTER");
+  Start("MOUSE:100,50 PRESS:R MOVE:8,16 SNAP:no-such-folder/turn.png ENTER");
   testing::internal::CaptureStderr();
   platform::WaitForInput();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lyv: snapshot not written: turn.png\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lyv: snapshot not written: no-such-folder/turn.png\n");
   int16_t x = 0, y = 0;
   EXPECT_EQ(MouseRead(x, y), kButtonRight);
   EXPECT_EQ(x, 108);
@@ -137,7 +137,7 @@ TEST_F(HeadlessHost, ClickPressesForOneTurn) {
 }
 
 TEST_F(HeadlessHost, UsedUpScriptEndsTheRunWithCodeThree) {
-  Start("ENTER SNAP:last.png");
+  Start("ENTER SNAP:no-such-folder/last.png");
   platform::WaitForInput();
   testing::internal::CaptureStderr();
   EXPECT_EQ(HaltCode(platform::WaitForInput), -1);  // SNAP runs; the program may look again
@@ -189,10 +189,11 @@ TEST_F(HeadlessHost, TextLongerThanTheBufferFollowsAsRoomIsMade) {
 }
 
 TEST_F(HeadlessHost, SnapshotAtTheEndIsReported) {
-  Start("", nullptr, "end.png");
+  // A folder that does not exist: the snapshot cannot be written.
+  Start("", nullptr, "no-such-folder/end.png");
   testing::internal::CaptureStderr();
   platform::CurrentHost().programEnds(false);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lyv: snapshot not written: end.png\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lyv: snapshot not written: no-such-folder/end.png\n");
   Start("");
   testing::internal::CaptureStderr();
   platform::CurrentHost().programEnds(false);

@@ -1,0 +1,602 @@
+// The window host. Events are pumped at the program's waiting turns (which
+// sleep in SDL_WaitEventTimeout, so a waiting program uses no CPU) and at its
+// polls, at most every kPollPumpNs, because the programs poll very often
+// while they decode.
+//
+// Redrawing: the programs write video memory directly, so the host cannot
+// know every change. It scans the card out at every pump that is due: soon
+// (kMinRefreshNs) after input, a ScreenChanged or a busy stretch of the
+// program, and ever more rarely (up to kMaxRefreshNs) while the picture stays
+// the same. A scan-out that finds the picture unchanged draws nothing.
+//
+// Keys: a key that types a character without Ctrl or Alt gives its key at the
+// text event that follows (the layout decides the character); other presses
+// give theirs at once, and a text event after them is dropped. Right Alt with
+// a character key waits for that text event: a character other than the key's
+// own one means the key was AltGr.
+//
+// Closing the window asks the program to end: the next waiting turn (never a
+// poll) calls Halt, so no file operation is cut short.
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "host/sdl/sdl_keys.h"
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/input/timer.h"
+#include "platform/program.h"
+#include "platform/video/card.h"
+#include "platform/video/scanout.h"
+
+namespace host {
+namespace {
+
+using platform::input::BiosKey;
+
+// SDL numbers its scancodes as the USB HID usages the key table uses.
+static_assert(SDL_SCANCODE_A == kUsageA && SDL_SCANCODE_1 == kUsage1 && SDL_SCANCODE_RETURN == kUsageEnter &&
+              SDL_SCANCODE_F1 == kUsageF1 && SDL_SCANCODE_PAUSE == kUsagePause && SDL_SCANCODE_UP == kUsageUp &&
+              SDL_SCANCODE_KP_DIVIDE == kUsageKeypadSlash && SDL_SCANCODE_KP_PERIOD == kUsageKeypadPeriod &&
+              SDL_SCANCODE_NONUSBACKSLASH == kUsageNonUsBackslash && SDL_SCANCODE_LSHIFT == kUsageLeftShift);
+
+constexpr const char* kTitle = "LYV/386 1.6c";
+constexpr int kTextWidth = 640, kTextHeight = 400;
+constexpr int kInitialScale = 2;
+
+constexpr uint64_t kNsPerMs = 1000000;
+constexpr uint64_t kPollPumpNs = 10 * kNsPerMs;
+constexpr uint64_t kMinRefreshNs = 16 * kNsPerMs;
+constexpr uint64_t kMaxRefreshNs = 1000 * kNsPerMs;
+// Polls this long after a waiting turn mean the program is busy (drawing).
+constexpr uint64_t kBusyNs = 20 * kNsPerMs;
+constexpr int kTurnWaitMs = 50;
+
+// The mouse driver's default mickey ratio (mickeys per 8 pixels), so that a
+// pixel of motion in the window is about a pixel on the screen.
+constexpr double kMickeysPerPixelX = 8.0 / 8.0;
+constexpr double kMickeysPerPixelY = 16.0 / 8.0;
+
+// The speaker: a quiet square wave.
+constexpr int kAudioRate = 44100;
+constexpr int16_t kToneAmplitude = 2500;
+
+enum class Scaling : uint8_t { kAuto, kNearest, kLinear };
+
+// What the audio callback reads; changed only under SDL_LockAudioDevice.
+struct Voice {
+  uint32_t frequencyHz = 0;
+  int rate = kAudioRate;
+  double phase = 0;
+};
+
+struct SdlState {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  bool textureValid = false;
+  Scaling scaling = Scaling::kAuto;
+  bool fullScreen = false;
+  // The picture on the window and the scan-out compared with it.
+  platform::video::Frame shown, scanned;
+  // The picture's place in window coordinates (for the mouse).
+  double pictureWidth = kTextWidth * kInitialScale, pictureHeight = kTextHeight * kInitialScale;
+
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  uint64_t lastPumpNs = 0;
+  uint64_t lastTurnNs = 0;
+  uint64_t lastPresentNs = 0;
+  uint64_t presentCostNs = 0;
+  uint64_t refreshNs = kMinRefreshNs;
+  bool closeRequested = false;
+
+  // Keyboard: whether the text event that follows gives the key, and the
+  // scan code of its position; a Right Alt key waiting for that event.
+  bool textExpected = false;
+  uint8_t textScan = 0;
+  std::optional<BiosKey> altKeyPending;
+  uint32_t altKeyCharacter = 0;
+
+  uint8_t buttons = 0;
+  double mickeysLeftX = 0, mickeysLeftY = 0;
+
+  SDL_AudioDeviceID audio = 0;
+  bool audioTried = false;
+  uint32_t toneHz = 0;
+  Voice voice;
+};
+SdlState sdl;
+
+uint64_t Now() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<nanoseconds>(steady_clock::now() - sdl.start).count());
+}
+
+// --- Sound ---
+
+void FillAudio(void* userdata, Uint8* stream, int length) {
+  auto* voice = static_cast<Voice*>(userdata);
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  int count = length / static_cast<int>(sizeof(int16_t));
+  // Tones above half the sample rate cannot be played; they stay silent.
+  bool audible = voice->frequencyHz > 0 && voice->frequencyHz < static_cast<uint32_t>(voice->rate / 2);
+  double step = audible ? static_cast<double>(voice->frequencyHz) / voice->rate : 0;
+  for (int i = 0; i < count; ++i) {
+    if (!audible) {
+      samples[i] = 0;
+      continue;
+    }
+    samples[i] = voice->phase < 0.5 ? kToneAmplitude : static_cast<int16_t>(-kToneAmplitude);
+    voice->phase += step;
+    if (voice->phase >= 1.0) voice->phase -= 1.0;
+  }
+}
+
+void OpenAudioDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kAudioRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 512;
+  wanted.callback = FillAudio;
+  wanted.userdata = &sdl.voice;
+  SDL_AudioSpec obtained{};
+  sdl.voice = Voice{};
+  sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (sdl.audio == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  sdl.voice.rate = obtained.freq;
+  SDL_PauseAudioDevice(sdl.audio, 0);
+}
+
+// The audio device opens at the first tone, so silent runs never touch it;
+// without a device the speaker is silent.
+void OpenAudio() {
+  sdl.audioTried = true;
+  // Sound libraries print their failed attempts on standard error; a missing
+  // sound card is no error here.
+  int savedError = dup(STDERR_FILENO);
+  int nowhere = open("/dev/null", O_WRONLY);
+  if (savedError >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+  OpenAudioDevice();
+  if (savedError >= 0) {
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+  }
+  if (nowhere >= 0) close(nowhere);
+}
+
+void FollowSpeaker() {
+  uint32_t frequency = platform::input::SpeakerFrequency();
+  if (frequency == sdl.toneHz) return;
+  sdl.toneHz = frequency;
+  if (sdl.audio == 0 && frequency != 0 && !sdl.audioTried) OpenAudio();
+  if (sdl.audio == 0) return;
+  SDL_LockAudioDevice(sdl.audio);
+  sdl.voice.frequencyHz = frequency;
+  SDL_UnlockAudioDevice(sdl.audio);
+}
+
+// --- Drawing ---
+
+SDL_Rect Letterbox(int width, int height, int areaWidth, int areaHeight) {
+  double scale = std::min(static_cast<double>(areaWidth) / width, static_cast<double>(areaHeight) / height);
+  int w = std::max(1, static_cast<int>(std::lround(width * scale)));
+  int h = std::max(1, static_cast<int>(std::lround(height * scale)));
+  return SDL_Rect{(areaWidth - w) / 2, (areaHeight - h) / 2, w, h};
+}
+
+SDL_ScaleMode ScaleModeFor(const SDL_Rect& place) {
+  if (sdl.scaling == Scaling::kNearest) return SDL_ScaleModeNearest;
+  if (sdl.scaling == Scaling::kLinear) return SDL_ScaleModeLinear;
+  bool whole = place.w % sdl.textureWidth == 0 && place.h % sdl.textureHeight == 0;
+  return whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+}
+
+// Draws the picture already in the texture into the window.
+void RenderWindow() {
+  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl.renderer);
+  if (sdl.texture && sdl.textureValid) {
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(sdl.renderer, &outputWidth, &outputHeight);
+    SDL_Rect place = Letterbox(sdl.textureWidth, sdl.textureHeight, outputWidth, outputHeight);
+    SDL_SetTextureScaleMode(sdl.texture, ScaleModeFor(place));
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &place);
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(sdl.window, &windowWidth, &windowHeight);
+    if (outputWidth > 0 && outputHeight > 0) {
+      sdl.pictureWidth = static_cast<double>(place.w) * windowWidth / outputWidth;
+      sdl.pictureHeight = static_cast<double>(place.h) * windowHeight / outputHeight;
+    }
+  }
+  SDL_RenderPresent(sdl.renderer);
+}
+
+bool UploadPicture(const platform::video::Frame& frame) {
+  if (!sdl.texture || sdl.textureWidth != frame.width || sdl.textureHeight != frame.height) {
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                    frame.height);
+    sdl.textureWidth = frame.width;
+    sdl.textureHeight = frame.height;
+    if (!sdl.texture) return false;
+  }
+  return SDL_UpdateTexture(sdl.texture, nullptr, frame.rgb.data(), frame.width * 3) == 0;
+}
+
+void MinimumRefresh() { sdl.refreshNs = std::max(kMinRefreshNs, 2 * sdl.presentCostNs); }
+
+// Scans the card out; draws the window when the picture changed (or always).
+void Present(bool always) {
+  uint64_t began = Now();
+  platform::video::Scanout(sdl.scanned, true);
+  const platform::video::Frame& next = sdl.scanned;
+  bool usable = next.width > 0 && next.height > 0 &&
+                next.rgb.size() >= static_cast<size_t>(next.width) * static_cast<size_t>(next.height) * 3;
+  bool changed = usable && (!sdl.textureValid || next.width != sdl.shown.width || next.height != sdl.shown.height ||
+                            next.rgb != sdl.shown.rgb);
+  if (changed) {
+    sdl.textureValid = UploadPicture(next);
+    std::swap(sdl.shown, sdl.scanned);
+  }
+  if (changed || always) RenderWindow();
+  uint64_t ended = Now();
+  sdl.lastPresentNs = ended;
+  sdl.presentCostNs = ended - began;
+  if (changed)
+    MinimumRefresh();
+  else
+    sdl.refreshNs = std::min(kMaxRefreshNs, std::max(sdl.refreshNs * 2, kMinRefreshNs));
+}
+
+void PresentWhenDue() {
+  if (Now() - sdl.lastPresentNs >= sdl.refreshNs) Present(false);
+}
+
+void ToggleFullScreen() {
+  sdl.fullScreen = !sdl.fullScreen;
+  SDL_SetWindowFullscreen(sdl.window, sdl.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+// --- Input ---
+
+uint8_t ShiftStateFor(Uint16 modifiers) {
+  uint8_t state = 0;
+  if (modifiers & KMOD_LSHIFT) state |= platform::input::kShiftLeft;
+  if (modifiers & KMOD_RSHIFT) state |= platform::input::kShiftRight;
+  if (modifiers & KMOD_CTRL) state |= platform::input::kShiftCtrl;
+  if (modifiers & KMOD_ALT) state |= platform::input::kShiftAlt;
+  return state;
+}
+
+void PutKeys(const std::vector<BiosKey>& keys) {
+  for (const BiosKey& key : keys) platform::input::PutKey(key);
+}
+
+void FlushAltKey() {
+  if (!sdl.altKeyPending) return;
+  platform::input::PutKey(*sdl.altKeyPending);
+  sdl.altKeyPending.reset();
+}
+
+bool IsCharacterPosition(SDL_Scancode scancode) {
+  return scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_SLASH && scancode != SDL_SCANCODE_RETURN &&
+         scancode != SDL_SCANCODE_ESCAPE && scancode != SDL_SCANCODE_BACKSPACE && scancode != SDL_SCANCODE_TAB;
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& event) {
+  FlushAltKey();
+  Uint16 modifiers = event.keysym.mod;
+  uint8_t shiftState = ShiftStateFor(modifiers);
+  platform::input::SetShiftState(shiftState);
+  SDL_Scancode scancode = event.keysym.scancode;
+  sdl.textExpected = false;
+  bool alt = (modifiers & KMOD_ALT) != 0, ctrl = (modifiers & KMOD_CTRL) != 0;
+  if (alt && !ctrl && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
+    if (!event.repeat) ToggleFullScreen();
+    return;
+  }
+  auto character = static_cast<uint32_t>(event.keysym.sym);
+  KeyPress press = TranslateKeyPress(static_cast<uint16_t>(scancode), character, shiftState,
+                                     (modifiers & KMOD_NUM) != 0);
+  bool altGrPossible = (modifiers & KMOD_RALT) && !(modifiers & KMOD_LALT) && !ctrl && IsCharacterPosition(scancode);
+  switch (press.action) {
+    case KeyAction::kKey:
+      if (altGrPossible) {
+        sdl.altKeyPending = press.key;
+        sdl.altKeyCharacter = character;
+        sdl.textExpected = true;
+        sdl.textScan = press.key.scanCode;
+      } else {
+        platform::input::PutKey(press.key);
+      }
+      break;
+    case KeyAction::kText:
+      sdl.textExpected = true;
+      sdl.textScan = press.key.scanCode;
+      break;
+    case KeyAction::kBreak:
+      platform::input::SetBreakPressed();
+      break;
+    case KeyAction::kNothing:
+      break;
+  }
+}
+
+void OnText(const SDL_TextInputEvent& event) {
+  if (!sdl.textExpected) return;
+  uint8_t shiftState = ShiftStateFor(SDL_GetModState());
+  if (sdl.altKeyPending) {
+    std::string_view text = event.text;
+    bool ownCharacter = text.size() == 1 && sdl.altKeyCharacter < 0x80 &&
+                        std::tolower(static_cast<unsigned char>(text[0])) == static_cast<int>(sdl.altKeyCharacter);
+    if (ownCharacter) {
+      FlushAltKey();
+      return;
+    }
+    sdl.altKeyPending.reset();
+    shiftState &= static_cast<uint8_t>(~(platform::input::kShiftAlt | platform::input::kShiftCtrl));
+  }
+  PutKeys(TranslateText(event.text, shiftState, sdl.textScan));
+}
+
+void OnMotion(const SDL_MouseMotionEvent& event) {
+  if (sdl.shown.width <= 0 || sdl.pictureWidth <= 0 || sdl.pictureHeight <= 0) return;
+  double screenPerWindowX = sdl.shown.width / sdl.pictureWidth;
+  double screenPerWindowY = sdl.shown.height / sdl.pictureHeight;
+  sdl.mickeysLeftX += event.xrel * screenPerWindowX * kMickeysPerPixelX;
+  sdl.mickeysLeftY += event.yrel * screenPerWindowY * kMickeysPerPixelY;
+  double wholeX = std::trunc(sdl.mickeysLeftX), wholeY = std::trunc(sdl.mickeysLeftY);
+  sdl.mickeysLeftX -= wholeX;
+  sdl.mickeysLeftY -= wholeY;
+  if (wholeX != 0 || wholeY != 0)
+    platform::input::MouseMotion(static_cast<int32_t>(wholeX), static_cast<int32_t>(wholeY));
+}
+
+uint8_t ButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return platform::input::kButtonLeft;
+    case SDL_BUTTON_RIGHT: return platform::input::kButtonRight;
+    case SDL_BUTTON_MIDDLE: return platform::input::kButtonMiddle;
+    default: return 0;
+  }
+}
+
+void SetButtons(uint8_t buttons) {
+  if (buttons == sdl.buttons) return;
+  sdl.buttons = buttons;
+  platform::input::MouseButtons(buttons);
+  // A drag goes on outside the window until the buttons are let go.
+  SDL_CaptureMouse(buttons != 0 ? SDL_TRUE : SDL_FALSE);
+}
+
+void OnWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      RenderWindow();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys and buttons let go elsewhere must not stay held here.
+      SetButtons(0);
+      platform::input::SetShiftState(0);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      sdl.closeRequested = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// Handles one event; true when it was input (the program will react).
+bool HandleEvent(const SDL_Event& event) {
+  if (event.type != SDL_TEXTINPUT) FlushAltKey();
+  switch (event.type) {
+    case SDL_QUIT:
+      sdl.closeRequested = true;
+      return false;
+    case SDL_WINDOWEVENT:
+      OnWindowEvent(event.window);
+      return false;
+    case SDL_KEYDOWN:
+      OnKeyDown(event.key);
+      return true;
+    case SDL_KEYUP:
+      platform::input::SetShiftState(ShiftStateFor(event.key.keysym.mod));
+      return true;
+    case SDL_TEXTINPUT:
+      OnText(event.text);
+      return true;
+    case SDL_MOUSEMOTION:
+      OnMotion(event.motion);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+      SetButtons(static_cast<uint8_t>(sdl.buttons | ButtonBit(event.button.button)));
+      return true;
+    case SDL_MOUSEBUTTONUP:
+      SetButtons(static_cast<uint8_t>(sdl.buttons & ~ButtonBit(event.button.button)));
+      return true;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      sdl.textureValid = false;
+      MinimumRefresh();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void HandlePendingEvents() {
+  SDL_Event event;
+  bool input = false;
+  while (SDL_PollEvent(&event)) input |= HandleEvent(event);
+  FlushAltKey();
+  if (input) MinimumRefresh();
+}
+
+// --- The host's calls ---
+
+void Turn() {
+  FollowSpeaker();
+  // The speaker's record is for the headless host's tests; here it would only grow.
+  platform::input::ClearSpeakerLog();
+  if (sdl.closeRequested) platform::Halt(0);
+  PresentWhenDue();
+  uint64_t sinceShown = Now() - sdl.lastPresentNs;
+  uint64_t untilDueNs = sdl.refreshNs > sinceShown ? sdl.refreshNs - sinceShown : 0;
+  int timeoutMs = std::clamp(static_cast<int>((untilDueNs + kNsPerMs - 1) / kNsPerMs), 1, kTurnWaitMs);
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeoutMs) && HandleEvent(event)) MinimumRefresh();
+  HandlePendingEvents();
+  PresentWhenDue();
+  sdl.lastPumpNs = sdl.lastTurnNs = Now();
+  if (sdl.closeRequested) platform::Halt(0);
+}
+
+void Poll() {
+  uint64_t now = Now();
+  if (now - sdl.lastPumpNs < kPollPumpNs) return;
+  sdl.lastPumpNs = now;
+  if (now - sdl.lastTurnNs > kBusyNs) MinimumRefresh();
+  FollowSpeaker();
+  HandlePendingEvents();
+  PresentWhenDue();
+}
+
+uint64_t NowNs() {
+  // Delay loops only read the clock, so the speaker is followed here too.
+  FollowSpeaker();
+  return Now();
+}
+
+void ScreenChanged() { MinimumRefresh(); }
+
+void CloseWindow() {
+  if (sdl.audio) SDL_CloseAudioDevice(sdl.audio);
+  if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+  if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+  if (sdl.window) SDL_DestroyWindow(sdl.window);
+  SDL_Quit();
+  sdl = SdlState{};
+}
+
+// A graphics screen the program leaves stays up until the user closes the
+// window or presses a key (or a mouse button).
+void KeepScreen() {
+  Present(true);
+  for (;;) {
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) return;
+    switch (event.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          RenderWindow();
+        break;
+      case SDL_KEYDOWN: {
+        SDL_Keycode key = event.key.keysym.sym;
+        bool modifier = key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LCTRL || key == SDLK_RCTRL ||
+                        key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LGUI || key == SDLK_RGUI ||
+                        key == SDLK_MODE;
+        if (modifier) break;
+        if ((event.key.keysym.mod & KMOD_ALT) && key == SDLK_RETURN) {
+          ToggleFullScreen();
+          break;
+        }
+        return;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+void ProgramEnds(bool keepScreen) {
+  if (!sdl.window) return;
+  FollowSpeaker();
+  if (sdl.audio) SDL_PauseAudioDevice(sdl.audio, 1);
+  if (keepScreen && !sdl.closeRequested && platform::video::CurrentMode().model != platform::video::MemoryModel::kText)
+    KeepScreen();
+  CloseWindow();
+}
+
+Scaling ScalingSetting() {
+  const char* text = std::getenv("LYV_SCALE");
+  std::string setting = text ? text : "";
+  if (setting == "nearest") return Scaling::kNearest;
+  if (setting == "linear") return Scaling::kLinear;
+  if (!setting.empty()) platform::HostMessage("lyv: ignoring LYV_SCALE=" + setting + " (nearest or linear)");
+  return Scaling::kAuto;
+}
+
+bool OpenWindow() {
+  int scale = kInitialScale;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      (usable.w < kTextWidth * scale || usable.h < kTextHeight * scale))
+    scale = 1;
+  sdl.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * scale,
+                                kTextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!sdl.window) return false;
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl.renderer) return false;
+  sdl.pictureWidth = kTextWidth * scale;
+  sdl.pictureHeight = kTextHeight * scale;
+  SDL_SetWindowMinimumSize(sdl.window, kTextWidth / 4, kTextHeight / 4);
+  // The driver's pointer is drawn in the picture; the system's would be a second one.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  RenderWindow();
+  return true;
+}
+
+}  // namespace
+
+bool InstallSdlHost() {
+  // The platform's own handlers turn signals into an orderly end.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Only drivers that show something: without a display SDL would fall back
+  // to an invisible window, and the program would wait there for keys no one
+  // can type (SDL_VIDEODRIVER still picks any driver).
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
+  sdl = SdlState{};
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    platform::HostMessage(std::string("lyv: no window: ") + SDL_GetError());
+    SDL_Quit();
+    return false;
+  }
+  if (!OpenWindow()) {
+    platform::HostMessage(std::string("lyv: no window: ") + SDL_GetError());
+    CloseWindow();
+    return false;
+  }
+  sdl.scaling = ScalingSetting();
+  platform::InstallHost(platform::Host{Turn, Poll, NowNs, ScreenChanged, ProgramEnds});
+  return true;
+}
+
+}  // namespace host
