@@ -19,6 +19,9 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ make libgtest-dev)
 # The window host's library (without it the build is headless only).
 SDL_PACKAGES=(libsdl2-dev)
+# What the tests compare with and run under: libpng reads the snapshots back,
+# a virtual X display shows the window host.
+TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick)
 
 # configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {

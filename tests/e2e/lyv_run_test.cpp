@@ -154,3 +154,56 @@ TEST(LyvHost, UnreadableScriptEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LyvVideo, ListsTheModesOfTheDeliveredConfiguration) {
+  TempDir dir;
+  auto result = RunLyv({"/L"}, {{"LYV_DRIVES", "C=" + dir.path()}});
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string start = "\nMode # 0:  320x 200 16 colors\nMode # 1:  640x 480 16 colors\nMode #";
+  EXPECT_EQ(result.out.substr(0, start.size()), start);
+  EXPECT_NE(result.out.find("\nMode # 3:  640x 480 256 colors\n"), std::string::npos);
+  EXPECT_NE(result.out.find("\nMode #31: 1600x1200 16M colors\n"), std::string::npos);
+}
+
+TEST(LyvVideo, ReadsWhatModescanWrites) {
+  TempDir dir;
+  std::map<std::string, std::string> env{{"LYV_DRIVES", "C=" + dir.path()}, {"LYV_VRAM_KB", "1024"}};
+  auto probe = testing_support::RunProgramBinary(MODESCAN_BINARY, {"C:\\OUT\\SMALL"}, env);
+  ASSERT_EQ(probe.exitCode, 0) << probe.out;
+  auto result = RunLyv({"/I-", "/FC:\\OUT\\SMALL", "/L"}, env);
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  // 1 MB holds 640x480 in 3-byte truecolor but not in 4-byte pixels, and no
+  // 1024x768 hicolor mode.
+  EXPECT_NE(result.out.find(" 640x 480 16M colors\n"), std::string::npos);
+  EXPECT_EQ(result.out.find(" 640x 480 16M colors\nMode # 7:  640x 480 16M"), std::string::npos);
+  EXPECT_EQ(result.out.find("1024x 768 32K colors\n"), std::string::npos);
+  EXPECT_NE(result.out.find("1024x 768 256 colors\n"), std::string::npos);
+}
+
+TEST(LyvVideo, MalformedConfigurationEndsBeforeAnyMode) {
+  TempDir dir;
+  WriteHostFile(dir / "BAD.CFG", "VESA BGR\n640 480 16 80 $12 0\n\n640 480 17 80 $12 0\n");
+  auto result = RunLyv({"/I-", "/FC:\\BAD.CFG", "x.jpg"}, {{"LYV_DRIVES", "C=" + dir.path()}});
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_EQ(result.out, "\n*** Error in line 4 of C:\\BAD.CFG:\nIllegal color specification \"17\".\n");
+  WriteHostFile(dir / "NODRV.CFG", "ET4000 BGR\n640 480 16 80 $12 0\n");
+  result = RunLyv({"/I-", "/FC:\\NODRV.CFG", "x.jpg"}, {{"LYV_DRIVES", "C=" + dir.path()}});
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_NE(result.out.find("*** Error in line 1 of C:\\NODRV.CFG:\nDriver file not found (\""), std::string::npos);
+}
+
+TEST(LyvVideo, SnapshotOfTheTextScreenAtTheEnd) {
+  TempDir dir;
+  const std::string snapshot = dir / "end.png";
+  auto result = RunLyv({"/?"}, {{"LYV_DRIVES", "C=" + dir.path()}, {"LYV_SNAPSHOT", snapshot}});
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string png = testing_support::ReadHostFile(snapshot);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+  // The header chunk: 640 x 400.
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\x90", 8));
+}
+
+}  // namespace
