@@ -1,0 +1,53 @@
+// The format chain: every decoder other than the fast JPEG path recognises
+// files through it. The newest registered handler is probed first; NoFormat
+// ends every chain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "viewer/decoders/image_info.h"
+
+namespace viewer {
+
+using FormatHandler = bool (*)();
+using BeginDecodeProc = bool (*)();
+using RowLoopProc = void (*)();
+using RunDecodeProc = void (*)();
+
+struct DecodeSteps {
+  BeginDecodeProc beginDecode = nullptr;  // set by a probe as its first action
+  RowLoopProc rowLoop = nullptr;          // set by the begin routine
+  RunDecodeProc runDecode = nullptr;      // set by BeginOutput (RunRows)
+};
+extern DecodeSteps decodeSteps;
+
+extern FormatHandler formatChain;
+bool NoFormat();
+// Resets the chain to NoFormat (start-up, and tests).
+void InitFormatChain();
+// Puts a handler at the head; returns the handler that was there before (the
+// caller keeps it as its previousHandler).
+FormatHandler RegisterFormat(FormatHandler handler);
+
+// False above 256 colours; else true when every used entry has
+// max(r, g, b) - min(r, g, b) <= 7.
+bool GreyPaletteTest();
+
+// The file information of a directory entry, filled from imageInfo after a
+// successful probe.
+struct FileInformation {
+  uint8_t format = 0;
+  uint16_t width = 0, height = 0;
+  uint8_t colours = 0;
+  uint8_t detail = 0;
+};
+FileInformation FileInformationFromImage();
+// The format text of the directory ("256c iGIF", "color JPG"), glyph 02h not
+// included; empty for an unknown format byte.
+std::string FormatInformationText(const FileInformation& information);
+// The whole text: the format text, the width in 5 characters, the glyph 02h,
+// the height in 4 characters.
+std::string FileInformationText(const FileInformation& information);
+
+}  // namespace viewer
