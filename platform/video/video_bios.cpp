@@ -13,7 +13,6 @@ namespace platform::video {
 namespace {
 
 constexpr uint8_t kVesaModeShown = 0x7F;
-constexpr size_t kPaletteBlockBytes = 17;  // registers 0..15 and the overscan
 constexpr uint16_t kCursorShape = 0x0D0E;   // lines 13 and 14 of the 8x16 cell
 
 uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
