@@ -15,16 +15,22 @@ using BeginDecodeProc = bool (*)();
 using RowLoopProc = void (*)();
 using RunDecodeProc = void (*)();
 
+// The defaults refuse or do nothing, so no step is ever called dangling.
+bool NoBeginDecode();
+void NoRowLoop();
+void NoRunDecode();
+
 struct DecodeSteps {
-  BeginDecodeProc beginDecode = nullptr;  // set by a probe as its first action
-  RowLoopProc rowLoop = nullptr;          // set by the begin routine
-  RunDecodeProc runDecode = nullptr;      // set by BeginOutput (RunRows)
+  BeginDecodeProc beginDecode = NoBeginDecode;  // set by a probe as its first action
+  RowLoopProc rowLoop = NoRowLoop;              // set by the begin routine
+  RunDecodeProc runDecode = NoRunDecode;        // set by BeginOutput (RunRows)
 };
 extern DecodeSteps decodeSteps;
 
 extern FormatHandler formatChain;
 bool NoFormat();
-// Resets the chain to NoFormat (start-up, and tests).
+// Resets the chain to NoFormat and the steps to their defaults (start-up,
+// and tests).
 void InitFormatChain();
 // Puts a handler at the head; returns the handler that was there before (the
 // caller keeps it as its previousHandler).

@@ -25,6 +25,9 @@ struct ImageInfo {
   bool rowsInOrder = true;
   bool decoderPlacesRows = false;
   uint8_t formatCode = 0;  // plus 128 for colour
+  // The format's own kind, for the directory's detail byte: the Targa image
+  // type, the BMP variant (0..3), 1 for an IFF PBM body, the PNM kind.
+  uint8_t formatVariant = 0;
   std::string formatLabel;
   uint8_t outputMode = 5;
   uint32_t fileSize = 0;

@@ -16,8 +16,14 @@
 #include "platform/dos/conventional_memory.h"
 #include "platform/host.h"
 #include "platform/program.h"
+#include "viewer/decoders/decoder_registry.h"
+#include "viewer/decoders/format_chain.h"
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_view.h"
+#include "viewer/jpeg/jpeg_state.h"
+#include "viewer/jpeg/jpeg_stream.h"
+#include "viewer/output/display_palette.h"
+#include "viewer/output/output_pipeline.h"
 #include "viewer/startup/command_line.h"
 #include "viewer/startup/error_reports.h"
 #include "viewer/startup/option_variables.h"
@@ -85,12 +91,13 @@ void InitialiseModules() {
   common::InitCommon();  // screen values from the BIOS, timer set-up
   common::InitKeyboard();
   // The JPEG decoder core, then its front, which registers JPEG in the chain.
+  InitFormatChain();
+  RegisterJpegDecoder();
   // The XMS and EMS access layers of the image store: served by the platform.
   ReadOptionFiles();
   // Interface text drawing.
   InitGraphics();
-  // The decoders GIF, TGA, BMP, PCX, IFF, PNM and PhotoCD, the inflate module
-  // and the PNG decoder register here, in this order.
+  RegisterOtherDecoders();
   InitUserInterface();
   // The DOS shell's swapper becomes shellEntry here.
   RunViewer();
@@ -111,12 +118,18 @@ void RunViewer() {
   if (platform::dos::LargestFreeBytes() < kInputBufferBytes) FatalError(5);
   run.inputBuffer = static_cast<uint8_t*>(platform::dos::AllocateBytes(kInputBufferBytes));
   if (!run.inputBuffer) FatalError(5);
-  // The buffer goes to the JPEG decoder and the output stage here; HICOLOR_DITHER
-  // tells the JPEG decoder whether hicolor output is dithered.
+  JpegInit(run.inputBuffer, kInputBufferBytes);
+  if (!OutputInit(run.inputBuffer)) FatalError(100);
+  jpeg.hicolorDither = options.HICOLOR_DITHER;
+  output.hicolorDither = options.HICOLOR_DITHER;
 
   ReadOptionSources();
 
   ReadVideoConfiguration();
+  jpeg.byteOrderBgr = videoConfiguration.byteOrderBgr;
+  output.byteOrderBgr = videoConfiguration.byteOrderBgr;
+  graphicsHooks.loadPalette = LoadDisplayPalette;
+  graphicsHooks.fitImage = SetScaling;
   if (run.defaultModeIndex > videoConfiguration.lastModeIndex) {
     run.defaultModeIndex = 0;
     run.currentModeIndex = 0;

@@ -1,0 +1,364 @@
+// lyvdump end to end: its exit statuses, a JPEG made by cjpeg decoded in
+// every output mode and compared with djpeg, the --info lines, the PGM of
+// --indices and the size of --fit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::RunProgramBinary;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+// A netpbm picture: P5 (1 channel) or P6 (3 channels), maxval 255.
+struct Pnm {
+  int channels = 0;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  bool valid() const { return channels != 0; }
+  int at(int x, int y, int c) const { return pixels[(static_cast<size_t>(y) * width + x) * channels + c]; }
+  // Luminance as libjpeg computes it for a colour picture.
+  double grey(int x, int y) const {
+    if (channels == 1) return at(x, y, 0);
+    return 0.299 * at(x, y, 0) + 0.587 * at(x, y, 1) + 0.114 * at(x, y, 2);
+  }
+};
+
+Pnm ParsePnm(const std::string& data) {
+  Pnm pnm;
+  std::istringstream in(data);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> pnm.width >> pnm.height >> maxval;
+  if ((magic != "P5" && magic != "P6") || maxval != 255 || !in) return Pnm{};
+  in.get();
+  const int channels = magic == "P5" ? 1 : 3;
+  const size_t bytes = static_cast<size_t>(pnm.width) * pnm.height * channels;
+  const size_t start = static_cast<size_t>(in.tellg());
+  if (data.size() != start + bytes) return Pnm{};
+  pnm.pixels.assign(data.begin() + static_cast<long>(start), data.end());
+  pnm.channels = channels;
+  return pnm;
+}
+
+// A tool of the reference packages, found through PATH, or "".
+std::string FindTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = folder + "/" + name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+class LyvDump : public ::testing::Test {
+ protected:
+  TempDir dir;
+
+  RunResult Dump(const std::vector<std::string>& arguments) {
+    return RunProgramBinary(LYVDUMP_BINARY, arguments, {{"LYV_DRIVES", "C=" + dir.path()}});
+  }
+  // Runs lyvdump into OUT.PPM and reads the picture back.
+  Pnm DumpPicture(std::vector<std::string> arguments, const std::string& input) {
+    arguments.push_back(input);
+    arguments.push_back(dir / "OUT.PPM");
+    const RunResult result = Dump(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return ParsePnm(testing_support::ReadHostFile(dir / "OUT.PPM"));
+  }
+
+  // cjpeg's JPEG of the corpus picture (grey with -grayscale) and djpeg's
+  // decoding of it, with chroma replicated as the viewer does.
+  bool MakeJpeg(const std::string& name, const std::vector<std::string>& cjpegOptions, Pnm& reference) {
+    const std::string corpus = testing_support::CorpusDir();
+    const std::string cjpeg = FindTool("cjpeg"), djpeg = FindTool("djpeg");
+    if (corpus.empty() || cjpeg.empty() || djpeg.empty()) return false;
+    std::vector<std::string> arguments = cjpegOptions;
+    arguments.push_back(corpus + "/libjpeg-turbo/testorig.ppm");
+    const RunResult jpegFile = RunProgramBinary(cjpeg, arguments, {});
+    if (jpegFile.exitCode != 0) return false;
+    testing_support::WriteHostFile(dir / name, jpegFile.out);
+    const RunResult decoded = RunProgramBinary(djpeg, {"-nosmooth", "-dct", "int", dir / name}, {});
+    reference = ParsePnm(decoded.out);
+    return decoded.exitCode == 0 && reference.valid();
+  }
+};
+
+struct StatusCase {
+  std::vector<std::string> arguments;  // "@" stands for the folder
+  int status;
+};
+
+TEST_F(LyvDump, ExitStatusesTellWhatHappened) {
+  testing_support::WriteHostFile(dir / "README.TXT", "This is a text file, not an image.\r\n");
+  testing_support::WriteHostFile(dir / "EMPTY.GIF", "");
+  const StatusCase cases[] = {
+      {{"@/MISSING.JPG", "@/OUT.PPM"}, 1},
+      {{"@/NODIR/MISSING.JPG", "@/OUT.PPM"}, 1},
+      {{"@/README.TXT", "@/OUT.PPM"}, 1},
+      {{"@/EMPTY.GIF", "@/OUT.PPM"}, 1},
+      {{"--null", "@/README.TXT"}, 1},
+      {{}, 3},
+      {{"@/README.TXT"}, 3},
+      {{"@/README.TXT", "@/OUT.PPM", "@/MORE.PPM"}, 3},
+      {{"--mode", "x", "@/README.TXT", "@/OUT.PPM"}, 3},
+      {{"--mode", "256", "@/README.TXT", "@/OUT.PPM"}, 3},
+      {{"--hicolor", "24", "@/README.TXT", "@/OUT.PPM"}, 3},
+      {{"--fit", "640", "@/README.TXT", "@/OUT.PPM"}, 3},
+      {{"--fit", "0x480", "@/README.TXT", "@/OUT.PPM"}, 3},
+      {{"--indices", "--mode", "5", "@/README.TXT", "@/OUT.PGM"}, 3},
+      {{"--indices", "--mode", "4", "@/README.TXT", "@/OUT.PGM"}, 3},
+      {{"--frobnicate", "@/README.TXT", "@/OUT.PPM"}, 3},
+      {{"--mode"}, 3},
+  };
+  for (const StatusCase& c : cases) {
+    std::vector<std::string> arguments;
+    std::string shown;
+    for (std::string argument : c.arguments) {
+      shown += argument + " ";
+      if (argument.rfind("@", 0) == 0) argument = dir.path() + argument.substr(1);
+      arguments.push_back(argument);
+    }
+    const RunResult result = Dump(arguments);
+    EXPECT_EQ(result.exitCode, c.status) << shown << result.err;
+    if (c.status == 3) {
+      EXPECT_NE(result.err.find("usage: lyvdump"), std::string::npos) << shown;
+    }
+  }
+}
+
+// How a mode's picture compares with the reference.
+enum class Compare { kColour, kGrey, kPreview8, kPreview4 };
+
+struct ModeCase {
+  std::vector<std::string> options;
+  Compare compare;
+  double meanError;  // largest mean absolute difference allowed
+};
+
+// Mean absolute difference per channel (colour) or against the reference's
+// luminance (grey; previews against its 8 x 8 or 4 x 4 block averages).
+double MeanError(const Pnm& ours, const Pnm& reference, Compare compare) {
+  double sum = 0;
+  long count = 0;
+  const int block = compare == Compare::kPreview8 ? 8 : compare == Compare::kPreview4 ? 4 : 1;
+  for (int y = 0; y < ours.height; ++y) {
+    for (int x = 0; x < ours.width; ++x) {
+      if (compare == Compare::kColour) {
+        for (int c = 0; c < 3; ++c) sum += std::abs(ours.at(x, y, c) - reference.at(x, y, c));
+        count += 3;
+        continue;
+      }
+      double grey = 0;
+      int samples = 0;
+      for (int v = y * block; v < (y + 1) * block && v < reference.height; ++v)
+        for (int u = x * block; u < (x + 1) * block && u < reference.width; ++u, ++samples)
+          grey += reference.grey(u, v);
+      sum += std::abs(ours.at(x, y, 0) - grey / std::max(samples, 1));
+      ++count;
+    }
+  }
+  return count ? sum / count : 1e9;
+}
+
+bool AllGrey(const Pnm& pnm) {
+  for (size_t i = 0; i + 2 < pnm.pixels.size(); i += 3)
+    if (pnm.pixels[i] != pnm.pixels[i + 1] || pnm.pixels[i] != pnm.pixels[i + 2]) return false;
+  return true;
+}
+
+TEST_F(LyvDump, AColourJpegDecodesInEveryOutputMode) {
+  Pnm reference;
+  if (!MakeJpeg("COLOUR.JPG", {"-quality", "90"}, reference)) GTEST_SKIP() << "needs the corpus, cjpeg and djpeg";
+  const int w = reference.width, h = reference.height;
+  const ModeCase cases[] = {
+      {{}, Compare::kColour, 2.0},
+      {{"--mode", "5"}, Compare::kColour, 2.0},
+      {{"--mode", "4"}, Compare::kColour, 5.0},
+      {{"--mode", "4", "--hicolor", "15"}, Compare::kColour, 5.0},
+      {{"--mode", "3"}, Compare::kColour, 28.0},
+      {{"--mode", "11"}, Compare::kColour, 28.0},
+      {{"--mode", "2"}, Compare::kGrey, 2.0},
+      {{"--mode", "1"}, Compare::kGrey, 10.0},
+      {{"--mode", "7"}, Compare::kGrey, 10.0},
+      {{"--mode", "8"}, Compare::kGrey, 10.0},
+      {{"--mode", "0"}, Compare::kPreview8, 12.0},
+      {{"--mode", "6"}, Compare::kPreview4, 12.0},
+  };
+  for (const ModeCase& c : cases) {
+    std::string shown;
+    for (const std::string& option : c.options) shown += option + " ";
+    SCOPED_TRACE(shown);
+    const Pnm ours = DumpPicture(c.options, dir / "COLOUR.JPG");
+    ASSERT_TRUE(ours.valid());
+    EXPECT_EQ(ours.channels, 3);
+    const int block = c.compare == Compare::kPreview8 ? 8 : c.compare == Compare::kPreview4 ? 4 : 1;
+    EXPECT_EQ(ours.width, (w + block - 1) / block);
+    EXPECT_EQ(ours.height, (h + block - 1) / block);
+    if (c.compare != Compare::kColour) {
+      EXPECT_TRUE(AllGrey(ours));
+    }
+    EXPECT_LT(MeanError(ours, reference, c.compare), c.meanError);
+  }
+}
+
+TEST_F(LyvDump, AGreyJpegIsShownInGreyInEveryMode) {
+  Pnm reference;
+  if (!MakeJpeg("GREY.JPG", {"-grayscale"}, reference)) GTEST_SKIP() << "needs the corpus, cjpeg and djpeg";
+  ASSERT_EQ(reference.channels, 1);
+  for (const char* mode : {"5", "4", "3", "2", "1"}) {
+    SCOPED_TRACE(mode);
+    const Pnm ours = DumpPicture({"--mode", mode}, dir / "GREY.JPG");
+    ASSERT_TRUE(ours.valid());
+    EXPECT_EQ(ours.width, reference.width);
+    EXPECT_EQ(ours.height, reference.height);
+    EXPECT_TRUE(AllGrey(ours));
+    EXPECT_LT(MeanError(ours, reference, Compare::kGrey), std::string(mode) == "1" ? 10.0 : 2.0);
+  }
+}
+
+TEST_F(LyvDump, ADisplayThatCannotShowTheImageGivesStatus2) {
+  Pnm colour, grey;
+  if (!MakeJpeg("COLOUR.JPG", {}, colour) || !MakeJpeg("GREY.JPG", {"-grayscale"}, grey))
+    GTEST_SKIP() << "needs the corpus, cjpeg and djpeg";
+  const StatusCase cases[] = {
+      {{"--mode", "9", "COLOUR.JPG"}, 2},
+      {{"--mode", "12", "GREY.JPG"}, 2},
+      // Scaled, a grey JPEG is a palette image, which a hicolor display refuses.
+      {{"--fit", "100x100", "--mode", "4", "GREY.JPG"}, 2},
+      {{"--fit", "100x100", "--mode", "4", "COLOUR.JPG"}, 0},
+  };
+  for (const StatusCase& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.back() = dir / arguments.back();
+    arguments.push_back("--null");
+    const RunResult result = Dump(arguments);
+    EXPECT_EQ(result.exitCode, c.status) << c.arguments[1] << " " << c.arguments.back() << result.err;
+  }
+}
+
+// A companion palette whose tree sends every colour to entry 7.
+std::string CompanionOfOneColour() {
+  std::string file(768, '\0');
+  file[21] = static_cast<char>(200), file[22] = static_cast<char>(40), file[23] = static_cast<char>(120);
+  for (int node = 0; node < 511; ++node) file += {static_cast<char>(7), static_cast<char>(0xC0)};
+  return file;
+}
+
+bool AllPixels(const Pnm& pnm, uint8_t r, uint8_t g, uint8_t b) {
+  for (size_t i = 0; i + 2 < pnm.pixels.size(); i += 3)
+    if (pnm.pixels[i] != r || pnm.pixels[i + 1] != g || pnm.pixels[i + 2] != b) return false;
+  return !pnm.pixels.empty();
+}
+
+TEST_F(LyvDump, The256CompanionServesMode3UnlessTheOptionsFileSwitchesItOff) {
+  Pnm reference;
+  if (!MakeJpeg("PIC.JPG", {}, reference)) GTEST_SKIP() << "needs the corpus, cjpeg and djpeg";
+  testing_support::WriteHostFile(dir / "PIC.256", CompanionOfOneColour());
+  testing_support::WriteHostFile(dir / "NOHQ.INI", "HIQUALITY_256_COLORS=OFF\r\n");
+  testing_support::WriteHostFile(dir / "GREY.INI", "FORCE_GREY=ON\r\n");
+  // (200, 40, 120) is kept as (50, 10, 30) in 6 bits and widened again.
+  for (const char* fit : {"", "100x100"}) {
+    SCOPED_TRACE(fit);
+    std::vector<std::string> options{"--mode", "3"};
+    if (*fit) options.insert(options.end(), {"--fit", fit});
+    EXPECT_TRUE(AllPixels(DumpPicture(options, dir / "PIC.JPG"), 203, 40, 121));
+    std::vector<std::string> withoutHq = options;
+    withoutHq.insert(withoutHq.end(), {"--ini", dir / "NOHQ.INI"});
+    const Pnm cube = DumpPicture(withoutHq, dir / "PIC.JPG");
+    ASSERT_TRUE(cube.valid());
+    EXPECT_FALSE(AllPixels(cube, 203, 40, 121));
+    if (!*fit) {
+      EXPECT_LT(MeanError(cube, reference, Compare::kColour), 28.0);
+    }
+    std::vector<std::string> grey = options;
+    grey.insert(grey.end(), {"--ini", dir / "GREY.INI"});
+    EXPECT_TRUE(AllGrey(DumpPicture(grey, dir / "PIC.JPG")));
+  }
+  // An options file with an error is a usage error.
+  testing_support::WriteHostFile(dir / "BAD.INI", "NO_SUCH_KEY=1\r\n");
+  EXPECT_EQ(Dump({"--ini", dir / "BAD.INI", "--null", dir / "PIC.JPG"}).exitCode, 3);
+  EXPECT_EQ(Dump({"--ini", dir / "MISSING.INI", "--null", dir / "PIC.JPG"}).exitCode, 3);
+}
+
+struct InfoCase {
+  const char* file;
+  std::vector<std::string> options;
+  std::vector<std::string> lines;
+};
+
+TEST_F(LyvDump, InfoPrintsTheProbeAndTheLabel) {
+  Pnm colour, grey;
+  if (!MakeJpeg("COLOUR.JPG", {}, colour) || !MakeJpeg("GREY.JPG", {"-grayscale"}, grey))
+    GTEST_SKIP() << "needs the corpus, cjpeg and djpeg";
+  const InfoCase cases[] = {
+      {"COLOUR.JPG", {}, {"formatCode: 129", "width: 227", "height: 149", "colourCode: 280", "bitsPerPixel: 24",
+                          "fileInformation: color JPG  227x 149", "formatLabel: color JPG"}},
+      {"GREY.JPG", {}, {"formatCode: 1", "width: 227", "height: 149", "colourCode: 256", "bitsPerPixel: 8",
+                        "fileInformation: grey  JPG  227x 149", "formatLabel: grey  JPG"}},
+      // Scaled: the fast path gives way to the chain's JPEG handler.
+      {"COLOUR.JPG", {"--fit", "100x100"}, {"formatCode: 134", "width: 227", "height: 149", "colourCode: 280",
+                                            "fileInformation: color JPG  227x 149", "formatLabel: color JPG"}},
+      {"GREY.JPG", {"--fit", "100x100"}, {"formatCode: 6", "colourCode: 256", "formatLabel: grey  JPG"}},
+  };
+  for (const InfoCase& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--info", "--null", dir / c.file});
+    const RunResult result = Dump(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << c.file << ": " << line << "\n" << result.out;
+  }
+}
+
+struct SizeCase {
+  std::vector<std::string> options;
+  int channels, width, height;
+};
+
+TEST_F(LyvDump, IndicesAndFitGiveTheShownSize) {
+  Pnm reference;
+  if (!MakeJpeg("COLOUR.JPG", {}, reference)) GTEST_SKIP() << "needs the corpus, cjpeg and djpeg";
+  const SizeCase cases[] = {
+      {{"--indices", "--mode", "3"}, 1, 227, 149},
+      {{"--indices", "--mode", "2"}, 1, 227, 149},
+      {{"--indices", "--mode", "0"}, 1, 29, 19},
+      {{"--indices", "--mode", "6"}, 1, 57, 38},
+      // 149 x 100 / 227 = 65 rows; 227 x 100 / 149 = 152 columns, cut to 100.
+      {{"--fit", "100x100"}, 3, 100, 65},
+      {{"--fit", "100x100", "--mode", "4"}, 3, 100, 65},
+      {{"--fit", "100x100", "--indices", "--mode", "3"}, 1, 100, 65},
+      // Not larger than the limits: the fast path shows the image as it is.
+      {{"--fit", "640x480"}, 3, 227, 149},
+      {{"--fit", "320x200"}, 3, 227, 149},
+      // 227 x 100 / 149 = 152 columns; 149 x 200 / 227 = 131 rows, cut to 100.
+      {{"--fit", "200x100"}, 3, 152, 100},
+  };
+  for (const SizeCase& c : cases) {
+    std::string shown;
+    for (const std::string& option : c.options) shown += option + " ";
+    SCOPED_TRACE(shown);
+    const Pnm ours = DumpPicture(c.options, dir / "COLOUR.JPG");
+    ASSERT_TRUE(ours.valid());
+    EXPECT_EQ(ours.channels, c.channels);
+    EXPECT_EQ(ours.width, c.width);
+    EXPECT_EQ(ours.height, c.height);
+  }
+  // Indices of a 256-grey display are the grey levels themselves.
+  const Pnm indices = DumpPicture({"--indices", "--mode", "2"}, dir / "COLOUR.JPG");
+  ASSERT_TRUE(indices.valid());
+  EXPECT_LT(MeanError(indices, reference, Compare::kGrey), 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The JPEG handler of the format chain: what the probe tells, refusals, and
+// whole images decoded through the output stage, close to djpeg's pixels.
+#include "viewer/jpeg/jpeg_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "support/test_support.h"
+#include "viewer/decoders/format_chain.h"
+#include "viewer/decoders/image_info.h"
+#include "viewer/decoders/image_input.h"
+#include "viewer/jpeg/jpeg_state.h"
+#include "viewer/output/output_pipeline.h"
+#include "viewer/startup/run_state.h"
+
+namespace viewer {
+namespace {
+
+using testing_support::ReadHostFile;
+using testing_support::WriteHostFile;
+
+std::vector<std::vector<uint8_t>> shownRows;
+
+bool CaptureRows(uint16_t lastIndex) {
+  for (uint16_t i = 0; i <= lastIndex && i < kRowBuffers; ++i) {
+    const uint16_t row = output.rowNumbers[i];
+    if (row >= shownRows.size()) continue;
+    shownRows[row].assign(output.rowBuffers[i], output.rowBuffers[i] + output.outBytesPerRow);
+  }
+  return true;
+}
+
+// The pixel bytes of a binary PPM or PGM.
+std::string PnmPixels(const std::string& pnm) {
+  size_t pos = 0;
+  for (int field = 0; field < 4; ++field) {
+    while (pos < pnm.size() && isspace(static_cast<unsigned char>(pnm[pos]))) ++pos;
+    while (pos < pnm.size() && !isspace(static_cast<unsigned char>(pnm[pos]))) ++pos;
+  }
+  return pnm.substr(pos + 1);
+}
+
+class JpegChain : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  testing_support::VirtualPc pc{"C=" + dir.path()};
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
+
+  void SetUp() override {
+    OutputInit(buffer.data());
+    InitFormatChain();
+    jpeg = JpegState{};
+    JpegRegister();
+  }
+  bool Probe(const std::string& contents) {
+    WriteHostFile(dir / "T.JPG", contents);
+    if (!OpenImageFile("C:\\T.JPG")) return false;
+    return formatChain();
+  }
+  // Decodes the probed file as truecolor (or 256 greys) for a display of the byte order.
+  bool Decode(bool blueFirst) {
+    output.byteOrderBgr = blueFirst;
+    output.displayColours = imageInfo.isGrey ? 256 : 280;
+    imageInfo.outputMode = imageInfo.isGrey ? 2 : 5;
+    output.showRows = CaptureRows;
+    shownRows.assign(imageInfo.height, {});
+    if (!decodeSteps.beginDecode()) return false;
+    decodeSteps.runDecode();
+    EndOutput();
+    CloseImageFile();
+    return true;
+  }
+  // The mean absolute difference from djpeg's fast integer transform.
+  double DifferenceFromDjpeg(const std::string& jpegPath, bool rgb) {
+    const std::string ppm = dir / "REF.PNM";
+    const std::string command = "djpeg -dct fast -nosmooth -outfile '" + ppm + "' '" + jpegPath + "'";
+    if (std::system(command.c_str()) != 0) return -1;
+    const std::string want = PnmPixels(ReadHostFile(ppm));
+    const int channels = imageInfo.isGrey ? 1 : 3;
+    double total = 0;
+    for (size_t y = 0; y < shownRows.size(); ++y) {
+      if (shownRows[y].size() < size_t{imageInfo.width} * channels) return 1e9;
+      for (size_t x = 0; x < imageInfo.width; ++x)
+        for (int c = 0; c < channels; ++c) {
+          const int source = rgb || channels == 1 ? c : 2 - c;
+          total += std::abs(int(shownRows[y][x * channels + source]) -
+                            int(static_cast<uint8_t>(want[(y * imageInfo.width + x) * channels + c])));
+        }
+    }
+    return total / (double(shownRows.size()) * imageInfo.width * channels);
+  }
+};
+
+TEST_F(JpegChain, ProbeRefusesWhatTheDecoderCannotRead) {
+  for (const std::string& contents : {std::string(), std::string("GIF89a"), std::string(3000, 'x')})
+    EXPECT_FALSE(Probe(contents));
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no reference corpus";
+  for (const char* name : {"testimgari.jpg", "testorig12.jpg"})
+    EXPECT_FALSE(Probe(ReadHostFile(corpus + "/libjpeg-turbo/" + name))) << name;
+}
+
+TEST_F(JpegChain, ColourImagesInBothByteOrders) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no reference corpus";
+  const std::string path = corpus + "/libjpeg-turbo/testorig.jpg";
+  for (bool blueFirst : {true, false}) {
+    jpeg.byteOrderBgr = blueFirst;  // as the configuration file chose
+    ASSERT_TRUE(Probe(ReadHostFile(path)));
+    EXPECT_EQ(imageInfo.width, 227);
+    EXPECT_EQ(imageInfo.height, 149);
+    EXPECT_EQ(imageInfo.formatCode, 134);
+    EXPECT_EQ(imageInfo.colourCode, kColourTruecolor24);
+    EXPECT_EQ(imageInfo.bytesPerRow, 227u * 3);
+    EXPECT_FALSE(imageInfo.isGrey);
+    EXPECT_EQ(decodeSteps.beginDecode, &JpegChainBegin);
+    ASSERT_TRUE(Decode(blueFirst));
+    EXPECT_EQ(jpeg.byteOrderBgr, blueFirst);
+    const double difference = DifferenceFromDjpeg(path, !blueFirst);
+    if (difference < 0) GTEST_SKIP() << "djpeg is missing";
+    EXPECT_LT(difference, 2.0) << blueFirst;
+  }
+}
+
+TEST_F(JpegChain, GreyImages) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no reference corpus";
+  const std::string path = dir / "G.JPG";
+  const std::string command =
+      "cjpeg -grayscale -outfile '" + path + "' '" + corpus + "/libjpeg-turbo/testorig.ppm'";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cjpeg is missing";
+  ASSERT_TRUE(Probe(ReadHostFile(path)));
+  EXPECT_EQ(imageInfo.formatCode, 6);
+  EXPECT_EQ(imageInfo.colourCode, 256);
+  EXPECT_TRUE(imageInfo.isGrey);
+  EXPECT_EQ(imageInfo.palette[3 * 200], 200);
+  EXPECT_EQ(imageInfo.palette[3 * 255 + 2], 255);
+  ASSERT_TRUE(Decode(true));
+  const double difference = DifferenceFromDjpeg(path, true);
+  if (difference < 0) GTEST_SKIP() << "djpeg is missing";
+  EXPECT_LT(difference, 2.0);
+}
+
+}  // namespace
+}  // namespace viewer

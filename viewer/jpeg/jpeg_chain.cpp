@@ -1,0 +1,106 @@
+// The chain path of the JPEG decoder. JpegRegister installs JpegChainHandler
+// at the head of the chain (first among the decoders, so it ends up probed
+// last); its probe installs JpegChainBegin, which installs JpegRowLoop. The
+// output stage expects truecolor rows blue-first and converts them for the
+// display itself, so the colour converter is blue-first while the chain
+// decodes and goes back to red-first afterwards on a red-first display.
+#include "viewer/jpeg/jpeg_chain.h"
+
+#include <cstring>
+
+#include "viewer/decoders/format_chain.h"
+#include "viewer/decoders/image_info.h"
+#include "viewer/decoders/image_input.h"
+#include "viewer/jpeg/jpeg_mcu_rows.h"
+#include "viewer/jpeg/jpeg_state.h"
+#include "viewer/jpeg/jpeg_stream.h"
+#include "viewer/output/output_pipeline.h"
+#include "viewer/startup/run_state.h"
+
+namespace viewer {
+
+namespace {
+
+struct ChainState {
+  FormatHandler previousHandler = NoFormat;
+  bool converterSwitched = false;  // blue-first for the chain on a red-first display
+};
+ChainState chain;
+
+bool JpegChainHandler() { return JpegChainProbe() || chain.previousHandler(); }
+
+void RestoreConverter() {
+  if (chain.converterSwitched) jpeg.byteOrderBgr = false;
+  chain.converterSwitched = false;
+}
+
+}  // namespace
+
+void JpegRegister() { chain.previousHandler = RegisterFormat(JpegChainHandler); }
+
+bool JpegChainProbe() {
+  if (jpeg.jpegBuffer == nullptr) {
+    if (imageInput.inputBuffer == nullptr) return false;
+    JpegInit(imageInput.inputBuffer, kInputBufferBytes);
+  }
+  decodeSteps.beginDecode = JpegChainBegin;
+  if (!SeekImageFile(0)) return false;
+  jpeg.jpegError = kJpegOk;
+  jpeg.jpegFile = imageInput.imageFile;
+  jpeg.ownFile = false;
+  JpegReadHeaders();
+  if (jpeg.jpegError != kJpegOk) return false;
+
+  const bool grey = jpeg.jpegComponents == 1;
+  imageInfo.rowsInOrder = true;
+  imageInfo.decoderPlacesRows = false;
+  imageInfo.width = jpeg.jpegWidth;
+  imageInfo.height = jpeg.jpegHeight;
+  imageInfo.isGrey = grey;
+  imageInfo.bytesPerPixel = grey ? 1 : 3;
+  imageInfo.bitsPerPixel = grey ? 8 : 24;
+  imageInfo.bytesPerRow = static_cast<uint32_t>(imageInfo.width) * imageInfo.bytesPerPixel;
+  imageInfo.colourCode = grey ? 256 : kColourTruecolor24;
+  if (grey) {
+    imageInfo.formatCode = 6;
+    for (int i = 0; i < 256; ++i) std::memset(&imageInfo.palette[3 * i], i, 3);
+  } else {
+    imageInfo.formatCode = 6 + 128;
+  }
+  // The probe already reads the first buffer of entropy data.
+  JpegStartScan();
+  return jpeg.jpegError == kJpegOk;
+}
+
+bool JpegChainBegin() {
+  if (!BeginOutput()) return false;
+  decodeSteps.rowLoop = JpegRowLoop;
+  const bool grey = jpeg.jpegComponents == 1;
+  imageInfo.formatLabel = grey ? "grey  JPG" : "color JPG";
+  jpeg.jpegOutput = grey ? 2 : 5;
+  chain.converterSwitched = !grey && !output.byteOrderBgr;
+  if (chain.converterSwitched) jpeg.byteOrderBgr = true;
+  JpegPrepare();
+  if (jpeg.jpegError != kJpegOk) {
+    RestoreConverter();
+    return false;
+  }
+  return true;
+}
+
+void JpegRowLoop() {
+  uint16_t k = 0;
+  // The output stage stops after the last row; the count guards against a
+  // stage that never says so.
+  for (uint32_t delivered = 0; !output.stopDecoding && delivered < jpeg.jpegHeight; ++delivered) {
+    if (k == 0) mcuRowRoutine();
+    const uint8_t* row = jpeg.jpegRows[k];
+    if (row != nullptr && output.rowBuffer != nullptr) std::memcpy(output.rowBuffer, row, imageInfo.bytesPerRow);
+    NextRow();
+    if (++k == jpeg.rowsPerMcuRow) k = 0;
+  }
+  JpegFinish();
+  RestoreConverter();
+}
+
+}  // namespace viewer

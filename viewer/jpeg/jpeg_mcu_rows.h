@@ -1,0 +1,25 @@
+// The last stage of the JPEG decoder: one MCU row at a time, decoded,
+// transformed and converted straight into the pixel format of the output
+// class (jpeg.jpegOutput) in jpeg.jpegRows.
+#pragma once
+
+#include <cstdint>
+
+namespace viewer {
+
+// Decodes the next MCU row into jpeg.jpegRows; installed by JpegPrepare.
+using McuRowRoutine = void (*)();
+extern McuRowRoutine mcuRowRoutine;
+
+// After JpegStartScan, with jpegOutput set: chooses mcuRowRoutine for
+// (jpegSampling, jpegOutput) and allocates the work buffer and the row
+// buffers from conventional memory; failure frees all and sets kJpegNoMemory.
+void JpegPrepare();
+// Frees the row buffers and the work buffer.
+void JpegFinish();
+
+// Bytes of one row buffer: bytesPerPixel(class) * blocksPerRow * 8 + 1.
+uint32_t JpegRowBytes();
+inline constexpr uint32_t kJpegWorkBufferBytes = 65408;
+
+}  // namespace viewer
