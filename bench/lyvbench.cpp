@@ -16,7 +16,7 @@
 #include <vector>
 
 // After <cstdio>: jpeglib.h needs FILE and size_t.
-#include <jpeglib.h>
+#include "support/libjpeg_fast.h"
 
 #include "platform/dos/conventional_memory.h"
 #include "platform/dos/drives.h"
@@ -98,17 +98,7 @@ bool DecodeTheirs(const fs::path& path, int scaleDenominator, bool grey) {
   if (!input) return false;
   jpeg_decompress_struct info{};
   jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, input);
-  jpeg_read_header(&info, TRUE);
-  info.dct_method = JDCT_IFAST;
-  info.do_fancy_upsampling = FALSE;
-  info.do_block_smoothing = FALSE;
-  info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  info.scale_num = 1;
-  info.scale_denom = static_cast<unsigned>(scaleDenominator);
-  jpeg_start_decompress(&info);
+  testing_support::StartFastLibjpegDecode(info, error, input, grey ? JCS_GRAYSCALE : JCS_EXT_BGR, scaleDenominator);
   const size_t rowBytes = static_cast<size_t>(info.output_width) * info.output_components;
   std::vector<uint8_t> rows(rowBytes * 16);
   JSAMPROW pointers[16];

@@ -21,4 +21,16 @@ const JpegColourTables& JpegColours();
 // there is none.
 McuRowRoutine ColourRowRoutine(uint8_t sampling, uint16_t outputClass);
 
+// The implementations of the conversion; all give the same bytes, and the
+// routines use the fastest available.
+enum class JpegColourKind { kScalar, kSsse3, kAvx2 };
+bool JpegColourAvailable(JpegColourKind kind);
+// The conversion step alone, for comparing the implementations: the sample
+// blocks of `mcus` MCUs (the work buffer's layout: per MCU the luminance
+// blocks, then Cb and Cr, 64 bytes each) to rowsPerMcuRow rows of jpegRows
+// from MCU firstMcu on, for jpegSampling and jpegOutput with the state's
+// packer; false when that pair has no colour routine. An unavailable kind
+// runs the scalar one.
+bool JpegColourConvertWith(JpegColourKind kind, const uint8_t* samples, uint32_t firstMcu, uint32_t mcus);
+
 }  // namespace viewer

@@ -22,6 +22,25 @@ void JpegRefill();
 // Clears n blocks of 64 coefficients (natural order) at destination, then
 // decodes n consecutive blocks of the component in scan slot 0..3.
 void DecodeBlocks(int16_t* destination, uint16_t n, int slot);
+// Decodes n blocks as DecodeBlocks does but stores only each block's
+// dequantised coefficient 0 (at destination[64 * b]) and nothing else: for
+// the previews made from the DC alone.
+void DecodeDcOnly(int16_t* destination, uint16_t n, int slot);
+// Decodes n blocks and stores nothing, keeping the bit stream and the DC
+// prediction in step (the chroma blocks of the grey previews).
+void SkipBlocks(uint16_t n, int slot);
+
+// Decodes mcus consecutive MCUs in one call, each lumaBlocks (1, 2 or 4)
+// blocks of slot 0 followed, with chroma, by one block of slot 1 and one of
+// slot 2, exactly as the DecodeBlocks calls per MCU would; store selects
+// what is kept:
+//   kAll: every block, cleared and filled, the MCUs' blocks consecutive
+//         (lumaBlocks + 2 per MCU with chroma, else lumaBlocks);
+//   kLuma: only the luminance blocks, cleared and filled, lumaBlocks per MCU;
+//   kLumaDc: only the dequantised coefficient 0 of each luminance block, one
+//         value per block (destination[lumaBlocks * m + k]).
+enum class McuStore : uint8_t { kAll, kLuma, kLumaDc };
+void DecodeMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, bool chroma, McuStore store);
 
 // Builds mincode, maxcode, valptr and the lookahead of one table from its
 // counts and symbols (exposed for the tests).

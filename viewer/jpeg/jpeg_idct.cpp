@@ -91,6 +91,27 @@ inline void Outputs03(const int16_t* x, int step, int16_t& y0, int16_t& y3) {
   y3 = Wrap(Wrap(e10 - e13) - t4);
 }
 
+void Idct2Scalar(uint8_t* destination, const int16_t* source, uint32_t n) {
+  for (uint32_t b = 0; b < n; ++b) {
+    int16_t w[16];  // rows 0 and 3 of the column pass
+    const int16_t* in = source + 64 * b;
+    for (int c = 0; c < 8; ++c) {
+      const int16_t* col = in + c;
+      if ((col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56]) == 0) {
+        w[c] = w[8 + c] = col[0];
+      } else {
+        Outputs03(col, 8, w[c], w[8 + c]);
+      }
+    }
+    int16_t a0, a3, b0, b3;
+    Outputs03(w, 1, a0, a3);
+    Outputs03(w + 8, 1, b0, b3);
+    uint8_t* out = destination + 4 * b;
+    out[0] = Clamp(a0), out[1] = Clamp(b0), out[2] = Clamp(a3), out[3] = Clamp(b3);
+  }
+}
+
+
 #if LYV_IDCT_X86
 
 // ---- SSE2: one block, the 8 columns (then the 8 rows) in the lanes ----
@@ -176,6 +197,44 @@ void Idct8Sse2(uint8_t* destination, const int16_t* source, uint32_t n) {
   }
 }
 
+// Outputs (0,0), (3,0), (0,3), (3,3) of 8 blocks at once: the column pass per
+// block (rows 0 and 3 kept), then those rows of the 8 blocks transposed so
+// that the row pass runs with one block per lane.
+void Idct2Sse2(uint8_t* destination, const int16_t* source, uint32_t n) {
+  const __m128i bias = _mm_set1_epi16(4096);
+  uint32_t b = 0;
+  for (; b + 8 <= n; b += 8) {
+    __m128i top[8], mid[8];
+    for (int k = 0; k < 8; ++k) {
+      const __m128i* in = reinterpret_cast<const __m128i*>(source + 64 * (b + k));
+      __m128i r0 = _mm_loadu_si128(in + 0), r1 = _mm_loadu_si128(in + 1);
+      __m128i r2 = _mm_loadu_si128(in + 2), r3 = _mm_loadu_si128(in + 3);
+      __m128i r4 = _mm_loadu_si128(in + 4), r5 = _mm_loadu_si128(in + 5);
+      __m128i r6 = _mm_loadu_si128(in + 6), r7 = _mm_loadu_si128(in + 7);
+      LYV_IDCT_PASS(Sse2, r0, r1, r2, r3, r4, r5, r6, r7);
+      top[k] = r0, mid[k] = r3;
+    }
+    LYV_TRANSPOSE8(Sse2, _mm_unpacklo_epi16, _mm_unpackhi_epi16, _mm_unpacklo_epi32, _mm_unpackhi_epi32,
+                   _mm_unpacklo_epi64, _mm_unpackhi_epi64, top[0], top[1], top[2], top[3], top[4], top[5], top[6],
+                   top[7]);
+    LYV_TRANSPOSE8(Sse2, _mm_unpacklo_epi16, _mm_unpackhi_epi16, _mm_unpacklo_epi32, _mm_unpackhi_epi32,
+                   _mm_unpacklo_epi64, _mm_unpackhi_epi64, mid[0], mid[1], mid[2], mid[3], mid[4], mid[5], mid[6],
+                   mid[7]);
+    LYV_IDCT_PASS(Sse2, top[0], top[1], top[2], top[3], top[4], top[5], top[6], top[7]);
+    LYV_IDCT_PASS(Sse2, mid[0], mid[1], mid[2], mid[3], mid[4], mid[5], mid[6], mid[7]);
+    auto descale = [&](__m128i v) { return _mm_srai_epi16(_mm_add_epi16(v, bias), 5); };
+    // Per block: top row's outputs 0 and 3 are samples (0,0) and (0,3),
+    // the fourth row's (3,0) and (3,3); the group is (0,0), (3,0), (0,3), (3,3).
+    const __m128i rowTop = _mm_packus_epi16(descale(top[0]), descale(top[3]));
+    const __m128i rowMid = _mm_packus_epi16(descale(mid[0]), descale(mid[3]));
+    const __m128i left = _mm_unpacklo_epi8(rowTop, rowMid), right = _mm_unpackhi_epi8(rowTop, rowMid);
+    __m128i* out = reinterpret_cast<__m128i*>(destination + 4 * b);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(left, right));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(left, right));
+  }
+  if (b < n) Idct2Scalar(destination + 4 * b, source + 64 * b, n - b);
+}
+
 // ---- AVX2: two blocks at once, one per 128-bit lane ----
 
 #define LYV_AVX2 __attribute__((target("avx2")))
@@ -244,8 +303,11 @@ LYV_AVX2 void Idct8Avx2(uint8_t* destination, const int16_t* source, uint32_t n)
 
 using Idct8Routine = void (*)(uint8_t*, const int16_t*, uint32_t);
 
+using Idct2Routine = void (*)(uint8_t*, const int16_t*, uint32_t);
+
 struct IdctModule {
   Idct8Routine best = nullptr;  // chosen at the first call
+  Idct2Routine best2 = nullptr;
 };
 IdctModule idct;
 
@@ -257,6 +319,15 @@ Idct8Routine Routine(IdctKind kind) {
   (void)kind;
 #endif
   return Idct8Scalar;
+}
+
+Idct2Routine Routine2(IdctKind kind) {
+#if LYV_IDCT_X86
+  if (kind != IdctKind::kScalar) return Idct2Sse2;
+#else
+  (void)kind;
+#endif
+  return Idct2Scalar;
 }
 
 }  // namespace
@@ -288,24 +359,15 @@ void Idct8(uint8_t* destination, const int16_t* source, uint32_t n) {
   idct.best(destination, source, n);
 }
 
+void Idct2With(IdctKind kind, uint8_t* destination, const int16_t* source, uint32_t n) {
+  if (!IdctAvailable(kind)) kind = IdctKind::kScalar;
+  Routine2(kind)(destination, source, n);
+}
+
 void Idct2(uint8_t* destination, const int16_t* source, uint32_t n) {
-  for (uint32_t b = 0; b < n; ++b) {
-    int16_t w[16];  // rows 0 and 3 of the column pass
-    const int16_t* in = source + 64 * b;
-    for (int c = 0; c < 8; ++c) {
-      const int16_t* col = in + c;
-      if ((col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56]) == 0) {
-        w[c] = w[8 + c] = col[0];
-      } else {
-        Outputs03(col, 8, w[c], w[8 + c]);
-      }
-    }
-    int16_t a0, a3, b0, b3;
-    Outputs03(w, 1, a0, a3);
-    Outputs03(w + 8, 1, b0, b3);
-    uint8_t* out = destination + 4 * b;
-    out[0] = Clamp(a0), out[1] = Clamp(b0), out[2] = Clamp(a3), out[3] = Clamp(b3);
-  }
+  if (idct.best2 == nullptr)
+    idct.best2 = Routine2(IdctAvailable(IdctKind::kSse2) ? IdctKind::kSse2 : IdctKind::kScalar);
+  idct.best2(destination, source, n);
 }
 
 }  // namespace viewer

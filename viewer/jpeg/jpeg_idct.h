@@ -23,5 +23,7 @@ uint8_t DcSample(int16_t dc);
 enum class IdctKind { kScalar, kSse2, kAvx2 };
 bool IdctAvailable(IdctKind kind);
 void Idct8With(IdctKind kind, uint8_t* destination, const int16_t* source, uint32_t n);
+// Likewise behind Idct2 (the AVX2 kind runs the SSE2 version).
+void Idct2With(IdctKind kind, uint8_t* destination, const int16_t* source, uint32_t n);
 
 }  // namespace viewer

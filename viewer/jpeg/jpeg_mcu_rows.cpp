@@ -4,8 +4,8 @@
 // loop once per MCU row) leaves rowsPerMcuRow finished rows in jpegRows;
 // JpegFinish gives the memory back. The colour classes live in
 // jpeg_colour.cpp; here are the luminance-only classes (1, 2) and the two
-// previews (0, 6), which still decode the chroma blocks (into a scratch
-// block) to stay in step with the entropy data.
+// previews (0, 6), which decode the chroma blocks without keeping them, to
+// stay in step with the entropy data.
 //
 // Work buffer: coefficient block i at byte 128 + 128 i, its samples written
 // at 64 i by the transform.
@@ -41,15 +41,11 @@ constexpr uint32_t kWorkBlocks = (kJpegWorkBufferBytes - 128) / 128;  // 510
 // Sampling 0 grey, 1 2x1, 2 2x2, 3 1x1.
 constexpr uint32_t LumaBlocks(int sampling) { return sampling == 1 ? 2 : sampling == 2 ? 4 : 1; }
 
-// Luminance blocks of the next MCU into place, the chroma blocks (if any)
-// into the scratch block.
+// The luminance blocks of the next n MCUs, lumaBlocks per MCU; the chroma
+// blocks (if any) are decoded and dropped.
 template <int kSampling>
-inline void DecodeLumaMcu(int16_t* place, int16_t* scratch) {
-  DecodeBlocks(place, LumaBlocks(kSampling), 0);
-  if constexpr (kSampling != 0) {
-    DecodeBlocks(scratch, 1, 1);
-    DecodeBlocks(scratch, 1, 2);
-  }
+inline void DecodeLumaMcus(int16_t* place, uint32_t n) {
+  DecodeMcus(place, static_cast<uint16_t>(n), LumaBlocks(kSampling), kSampling != 0, McuStore::kLuma);
 }
 
 // Horizontal block index of luminance block k of MCU m.
@@ -82,13 +78,12 @@ void LumaRow() {
   constexpr uint32_t kLuma = LumaBlocks(kSampling);
   // 125 MCUs for 2x2; the whole row (at most 500 blocks) for the others.
   constexpr uint32_t kChunk = kSampling == 2 ? 125 : kWorkBlocks / kLuma;
-  alignas(32) int16_t scratch[64];
   uint8_t* work = jpeg.workBuffer;
   int16_t* coefficients = reinterpret_cast<int16_t*>(work + 128);
   const uint32_t rows = jpeg.rowsPerMcuRow;
   for (uint32_t start = 0; start < jpeg.mcusPerRow; start += kChunk) {
     const uint32_t n = std::min<uint32_t>(kChunk, jpeg.mcusPerRow - start);
-    for (uint32_t m = 0; m < n; ++m) DecodeLumaMcu<kSampling>(coefficients + 64 * kLuma * m, scratch);
+    DecodeLumaMcus<kSampling>(coefficients, n);
     Idct8(work, coefficients, n * kLuma);
     for (uint32_t row = 0; row < rows; ++row) {
       const uint32_t r = row & 7, half = row >> 3;
@@ -108,18 +103,22 @@ void LumaRow() {
 template <int kSampling>
 void EighthRow() {
   constexpr uint32_t kLuma = LumaBlocks(kSampling);
-  alignas(32) int16_t scratch[64];
-  int16_t* coefficients = reinterpret_cast<int16_t*>(jpeg.workBuffer + 128);
+  // The coefficients 0, one per luminance block, of up to kChunk MCUs.
+  constexpr uint32_t kChunk = (kJpegWorkBufferBytes / 2) / kLuma;
+  int16_t* dcs = reinterpret_cast<int16_t*>(jpeg.workBuffer);
   const DitherGroup& grey = Dither().grey4;
   const int parity = mcuRows.eighthRowParity;
-  for (uint32_t m = 0; m < jpeg.mcusPerRow; ++m) {
-    DecodeLumaMcu<kSampling>(coefficients, scratch);
-    for (uint32_t k = 0; k < kLuma; ++k) {
-      const uint32_t column = BlockColumn<kSampling>(m, k);
-      // 2x2: the top blocks make preview row 0, the bottom ones row 1.
-      const uint32_t row = kSampling == 2 ? k >> 1 : 0;
-      const int rowParity = kSampling == 2 ? static_cast<int>(row) : parity;
-      jpeg.jpegRows[row][column] = grey[2 * rowParity + (column & 1)][DcSample(coefficients[64 * k])];
+  for (uint32_t start = 0; start < jpeg.mcusPerRow; start += kChunk) {
+    const uint32_t n = std::min<uint32_t>(kChunk, jpeg.mcusPerRow - start);
+    DecodeMcus(dcs, static_cast<uint16_t>(n), kLuma, kSampling != 0, McuStore::kLumaDc);
+    for (uint32_t m = 0; m < n; ++m) {
+      for (uint32_t k = 0; k < kLuma; ++k) {
+        const uint32_t column = BlockColumn<kSampling>(start + m, k);
+        // 2x2: the top blocks make preview row 0, the bottom ones row 1.
+        const uint32_t row = kSampling == 2 ? k >> 1 : 0;
+        const int rowParity = kSampling == 2 ? static_cast<int>(row) : parity;
+        jpeg.jpegRows[row][column] = grey[2 * rowParity + (column & 1)][DcSample(dcs[kLuma * m + k])];
+      }
     }
   }
   if constexpr (kSampling != 2) mcuRows.eighthRowParity ^= 1;
@@ -131,13 +130,12 @@ template <int kSampling>
 void QuarterRow() {
   constexpr uint32_t kLuma = LumaBlocks(kSampling);
   constexpr uint32_t kChunk = kSampling == 2 ? 125 : kWorkBlocks / kLuma;
-  alignas(32) int16_t scratch[64];
   uint8_t* work = jpeg.workBuffer;
   int16_t* coefficients = reinterpret_cast<int16_t*>(work + 128);
   const DitherGroup& grey = Dither().grey4;
   for (uint32_t start = 0; start < jpeg.mcusPerRow; start += kChunk) {
     const uint32_t n = std::min<uint32_t>(kChunk, jpeg.mcusPerRow - start);
-    for (uint32_t m = 0; m < n; ++m) DecodeLumaMcu<kSampling>(coefficients + 64 * kLuma * m, scratch);
+    DecodeLumaMcus<kSampling>(coefficients, n);
     Idct2(work, coefficients, n * kLuma);
     for (uint32_t m = 0; m < n; ++m) {
       for (uint32_t k = 0; k < kLuma; ++k) {

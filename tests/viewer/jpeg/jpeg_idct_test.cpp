@@ -140,6 +140,16 @@ TEST(JpegIdct, VectorVersionsGiveTheScalarBytes) {
   std::vector<uint8_t> got(want.size());
   Idct8(got.data(), source.data(), static_cast<uint32_t>(blocks.size()));
   EXPECT_EQ(got, want);
+  // The quarter preview's transform, 8 blocks at a time and the rest alone.
+  std::vector<uint8_t> wantQuarter(4 * blocks.size());
+  Idct2With(IdctKind::kScalar, wantQuarter.data(), source.data(), static_cast<uint32_t>(blocks.size()));
+  for (IdctKind kind : {IdctKind::kSse2, IdctKind::kAvx2}) {
+    for (uint32_t n : {static_cast<uint32_t>(blocks.size()), 1u, 8u, 13u}) {
+      std::vector<uint8_t> quarter(4 * n, 0xA5);
+      Idct2With(kind, quarter.data(), source.data(), n);
+      ASSERT_EQ(0, std::memcmp(quarter.data(), wantQuarter.data(), 4 * n)) << static_cast<int>(kind) << " " << n;
+    }
+  }
 }
 
 TEST(JpegIdct, InPlaceInTheWorkBufferLayout) {
@@ -151,17 +161,19 @@ TEST(JpegIdct, InPlaceInTheWorkBufferLayout) {
   std::vector<uint8_t> want(64 * n);
   Idct8With(IdctKind::kScalar, want.data(), source.data(), n);
   std::vector<uint8_t> wantQuarter(4 * n);
-  Idct2(wantQuarter.data(), source.data(), n);
+  Idct2With(IdctKind::kScalar, wantQuarter.data(), source.data(), n);
   for (IdctKind kind : {IdctKind::kScalar, IdctKind::kSse2, IdctKind::kAvx2}) {
     std::vector<uint8_t> work(65408);
     std::memcpy(work.data() + 128, source.data(), 128 * n);
     Idct8With(kind, work.data(), reinterpret_cast<const int16_t*>(work.data() + 128), n);
     EXPECT_EQ(0, std::memcmp(work.data(), want.data(), 64 * n)) << static_cast<int>(kind);
   }
-  std::vector<uint8_t> work(65408);
-  std::memcpy(work.data() + 128, source.data(), 128 * n);
-  Idct2(work.data(), reinterpret_cast<const int16_t*>(work.data() + 128), n);
-  EXPECT_EQ(0, std::memcmp(work.data(), wantQuarter.data(), 4 * n));
+  for (IdctKind kind : {IdctKind::kScalar, IdctKind::kSse2}) {
+    std::vector<uint8_t> work(65408);
+    std::memcpy(work.data() + 128, source.data(), 128 * n);
+    Idct2With(kind, work.data(), reinterpret_cast<const int16_t*>(work.data() + 128), n);
+    EXPECT_EQ(0, std::memcmp(work.data(), wantQuarter.data(), 4 * n)) << static_cast<int>(kind);
+  }
 }
 
 TEST(JpegIdct, QuarterPreviewSamplesAreThoseOfTheFullTransform) {

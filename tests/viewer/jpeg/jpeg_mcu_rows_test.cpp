@@ -22,7 +22,7 @@
 #include "viewer/startup/run_state.h"
 
 #ifdef LYV_HAVE_LIBJPEG
-#include <jpeglib.h>
+#include "support/libjpeg_fast.h"
 #endif
 
 namespace viewer {
@@ -128,17 +128,7 @@ Reference LibjpegDecode(const std::string& path, bool grey, int scaleDenominator
   if (!file) return ref;
   jpeg_decompress_struct info{};
   jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
-  jpeg_read_header(&info, TRUE);
-  info.dct_method = JDCT_IFAST;
-  info.do_fancy_upsampling = FALSE;
-  info.do_block_smoothing = FALSE;
-  info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-  info.scale_num = 1;
-  info.scale_denom = static_cast<unsigned>(scaleDenominator);
-  jpeg_start_decompress(&info);
+  testing_support::StartFastLibjpegDecode(info, error, file, grey ? JCS_GRAYSCALE : JCS_RGB, scaleDenominator);
   ref.width = static_cast<int>(info.output_width), ref.height = static_cast<int>(info.output_height);
   ref.components = info.output_components;
   ref.pixels.resize(static_cast<size_t>(ref.width) * ref.height * ref.components);

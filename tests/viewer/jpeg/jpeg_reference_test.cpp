@@ -4,6 +4,7 @@
 // quantisation table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,14 +78,19 @@ Reference ReadReference(const std::string& path) {
   return ref;
 }
 
+// The ways the MCU-row routines call the entropy decoder.
+enum class Way { kBlocks, kDcOnly, kMcusAll, kMcusLuma, kMcusLumaDc };
+
 class JpegReference : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
   testing_support::VirtualPc pc{"C=" + dir.path()};
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
 
-  // Decodes every MCU of the file at host path `path` and compares.
-  void Compare(const std::string& path, uint32_t bufferSize, const std::string& label) {
+  // Decodes every MCU of the file at host path `path` the given way and
+  // compares what that way stores; the places it leaves alone must keep
+  // their old contents.
+  void Compare(const std::string& path, uint32_t bufferSize, const std::string& label, Way way = Way::kBlocks) {
     const Reference ref = ReadReference(path);
     ASSERT_TRUE(ref.ok) << label;
     testing_support::WriteHostFile(dir / "T.JPG", testing_support::ReadHostFile(path));
@@ -95,19 +101,72 @@ class JpegReference : public ::testing::Test {
     JpegStartScan();
     ASSERT_EQ(jpeg.jpegError, kJpegOk) << label;
     const int mcuRows = (jpeg.jpegHeight + jpeg.rowsPerMcuRow - 1) / jpeg.rowsPerMcuRow;
+    const bool chroma = jpeg.scanComponentCount == 3;
+    const int luma = chroma ? ref.h[0] * ref.v[0] : 1;
+    const int perMcu = chroma ? luma + 2 : 1;
+    // Not a divisor of the MCU counts, so that calls end inside rows.
+    constexpr int kChunk = 7;
+    Block stale;
+    stale.fill(0x5555);
     int mismatches = 0;
-    std::vector<Block> decoded(4);
+    auto check = [&](const Block& got, int slot, int mcuRow, int mcu, int i, bool dcOnly) {
+      const int h = slot == 0 ? ref.h[0] : 1, v = slot == 0 ? ref.v[0] : 1;
+      const int row = mcuRow * (chroma ? v : 1) + (chroma ? i / h : 0);
+      const int column = mcu * (chroma ? h : 1) + (chroma ? i % h : 0);
+      Block want = ref.blocks[slot][row * ref.widthInBlocks[slot] + column];
+      if (dcOnly) {
+        const int16_t dc = want[0];
+        want = stale;
+        want[0] = dc;
+      }
+      if (got != want && ++mismatches <= 3)
+        ADD_FAILURE() << label << ": component " << slot << " block (" << row << ", " << column << ")";
+    };
     for (int mcuRow = 0; mcuRow < mcuRows; ++mcuRow) {
-      for (int mcu = 0; mcu < jpeg.mcusPerRow; ++mcu) {
-        for (int slot = 0; slot < jpeg.scanComponentCount; ++slot) {
-          const int h = ref.h[slot], v = ref.v[slot];
-          DecodeBlocks(decoded[0].data(), static_cast<uint16_t>(h * v), slot);
-          for (int i = 0; i < h * v; ++i) {
-            const int row = mcuRow * v + i / h, column = mcu * h + i % h;
-            const Block& want = ref.blocks[slot][row * ref.widthInBlocks[slot] + column];
-            if (decoded[i] != want && ++mismatches <= 3)
-              ADD_FAILURE() << label << ": component " << slot << " block (" << row << ", " << column << ")";
+      for (int first = 0; first < jpeg.mcusPerRow; first += kChunk) {
+        const int n = std::min<int>(kChunk, jpeg.mcusPerRow - first);
+        std::vector<Block> decoded(static_cast<size_t>(n * perMcu), stale);
+        if (way == Way::kBlocks || way == Way::kDcOnly) {
+          for (int m = 0; m < n; ++m) {
+            Block* mcu = &decoded[static_cast<size_t>(m * perMcu)];
+            if (way == Way::kBlocks) {
+              DecodeBlocks(mcu[0].data(), static_cast<uint16_t>(luma), 0);
+              for (int slot = 1; slot < jpeg.scanComponentCount; ++slot)
+                DecodeBlocks(mcu[luma + slot - 1].data(), 1, slot);
+            } else {
+              DecodeDcOnly(mcu[0].data(), static_cast<uint16_t>(luma), 0);
+              for (int slot = 1; slot < jpeg.scanComponentCount; ++slot) SkipBlocks(1, slot);
+            }
+            for (int i = 0; i < luma; ++i) check(mcu[i], 0, mcuRow, first + m, i, way == Way::kDcOnly);
+            for (int slot = 1; slot < jpeg.scanComponentCount && way == Way::kBlocks; ++slot)
+              check(mcu[luma + slot - 1], slot, mcuRow, first + m, 0, false);
+            for (int slot = 1; slot < jpeg.scanComponentCount && way == Way::kDcOnly; ++slot)
+              EXPECT_EQ(mcu[luma + slot - 1], stale) << label;
           }
+        } else if (way == Way::kMcusLumaDc) {
+          std::vector<int16_t> dc(static_cast<size_t>(n * luma) + 1, 0x5555);
+          DecodeMcus(dc.data(), static_cast<uint16_t>(n), static_cast<uint32_t>(luma), chroma, McuStore::kLumaDc);
+          for (int m = 0; m < n; ++m) {
+            for (int i = 0; i < luma; ++i) {
+              Block got = stale;
+              got[0] = dc[static_cast<size_t>(m * luma + i)];
+              check(got, 0, mcuRow, first + m, i, true);
+            }
+          }
+          EXPECT_EQ(dc.back(), 0x5555) << label;
+        } else {
+          const bool all = way == Way::kMcusAll;
+          DecodeMcus(decoded[0].data(), static_cast<uint16_t>(n), static_cast<uint32_t>(luma), chroma,
+                     all ? McuStore::kAll : McuStore::kLuma);
+          const int stored = all ? perMcu : luma;
+          for (int m = 0; m < n; ++m) {
+            const Block* mcu = &decoded[static_cast<size_t>(m * stored)];
+            for (int i = 0; i < luma; ++i) check(mcu[i], 0, mcuRow, first + m, i, false);
+            for (int slot = 1; slot < jpeg.scanComponentCount && all; ++slot)
+              check(mcu[luma + slot - 1], slot, mcuRow, first + m, 0, false);
+          }
+          for (size_t b = static_cast<size_t>(n * stored); b < decoded.size(); ++b)
+            EXPECT_EQ(decoded[b], stale) << label;
         }
       }
     }
@@ -137,6 +196,32 @@ TEST_F(JpegReference, CjpegVariants) {
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cjpeg is missing";
     Compare(target, kInputBufferBytes, options);
     Compare(target, 64, std::string(options) + " in 64-byte fills");
+  }
+}
+
+// The DC-only, skipping and whole-MCU entries decode the same blocks as
+// DecodeBlocks and store only what they promise.
+TEST_F(JpegReference, OtherEntries) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no reference corpus";
+  const std::string source = corpus + "/libjpeg-turbo/testorig.ppm";
+  struct Row {
+    Way way;
+    const char* name;
+  };
+  const Row ways[] = {{Way::kDcOnly, "DC only"},
+                      {Way::kMcusAll, "MCUs"},
+                      {Way::kMcusLuma, "luminance MCUs"},
+                      {Way::kMcusLumaDc, "luminance DC MCUs"}};
+  for (const char* options : {"-sample 1x1", "-sample 2x1 -restart 5B", "-sample 2x2 -restart 1", "-grayscale -restart 3B",
+                              "-quality 100 -sample 2x2"}) {
+    const std::string target = dir / "V.JPG";
+    const std::string command = std::string("cjpeg ") + options + " -outfile '" + target + "' '" + source + "'";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cjpeg is missing";
+    for (const Row& row : ways) {
+      Compare(target, kInputBufferBytes, std::string(options) + ", " + row.name, row.way);
+      Compare(target, 64, std::string(options) + " in 64-byte fills, " + row.name, row.way);
+    }
   }
 }
 
