@@ -377,7 +377,21 @@ std::string TranslateArgument(std::string_view argument) {
   bool existing = stat(text.c_str(), &info) == 0;
   if (!existing && text.find('/', 1) == std::string::npos) return text;
   std::optional<std::string> dos = HostToDos(text);
-  return dos ? *dos : text;
+  if (dos) return *dos;
+  // A wildcard in an existing directory ("/home/ann/pics/*.jpg", quoted so
+  // that no shell expands it) names the files it matches there.
+  const size_t slash = text.rfind('/');
+  const std::string pattern = text.substr(slash + 1);
+  if (!existing && slash > 0 && pattern.find_first_of("*?") != std::string::npos &&
+      pattern.find_first_of("\\:") == std::string::npos) {
+    if (std::optional<std::string> directory = HostToDos(text.substr(0, slash))) {
+      std::string result = *directory;
+      if (result.back() != '\\') result += '\\';
+      for (char c : pattern) result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      return result;
+    }
+  }
+  return text;
 }
 
 }  // namespace platform::dos

@@ -20,6 +20,7 @@
 #include "viewer/decoders/format_chain.h"
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_view.h"
+#include "viewer/display/show_image.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/display_palette.h"
@@ -44,14 +45,6 @@ void EnterUiModeNothing() {}
 
 void SoundErrorBeep() {
   if (options.ERROR_BEEP) common::ErrorBeep();
-}
-
-// Loading and showing a file through the decoders. No decoder is built yet,
-// so every file counts as not shown; the JPEG fast path and the format chain
-// take this place.
-bool ShowThroughDecoders(const std::string& fullName) {
-  (void)fullName;
-  return false;
 }
 
 bool TextWindowSet() { return run.textWindow.left != -1 || run.textWindow.top != -1; }
@@ -158,7 +151,7 @@ void RunViewer() {
 bool ShowImage(const std::string& fileName) {
   run.currentModeIndex = static_cast<uint16_t>(std::max<int16_t>(run.defaultModeIndex, 0));
   const std::string fullName = common::ExpandPath(common::UpperCase(fileName)).substr(0, common::kMaxPath);
-  if (ShowThroughDecoders(fullName)) return true;
+  if (ShowImageFile(fullName)) return true;
   SoundErrorBeep();
   return false;
 }

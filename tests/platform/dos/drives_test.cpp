@@ -311,6 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"%C/missing/new.jpg", "%C/missing/new.jpg"},
                     ArgumentCase{"%C/Sub Dir/new long name.jpeg", "%C/Sub Dir/new long name.jpeg"},
                     ArgumentCase{"%E/x.gif", "%E/x.gif"}, ArgumentCase{"%C/out.jpg", "%C/out.jpg"},
+                    ArgumentCase{"%C/Sub Dir/*.jpg", "C:\\SUBDIR~1\\*.JPG"}, ArgumentCase{"%C/p?c*", "C:\\P?C*"},
+                    ArgumentCase{"%C/missing/*.jpg", "C:\\MISSING\\*.JPG"}, ArgumentCase{"%E/*.gif", "%E/*.gif"},
                     ArgumentCase{"/S5", "/S5"}, ArgumentCase{"/s", "/s"}, ArgumentCase{"/@list.txt", "/@list.txt"},
                     ArgumentCase{"plain.txt", "plain.txt"}, ArgumentCase{"pics/a.jpg", "pics/a.jpg"},
                     ArgumentCase{"", ""}));

@@ -1,0 +1,63 @@
+// Images on the screen: the viewer run in batch mode under the headless host,
+// its screen read back from the snapshot it writes at the end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::ReadHostFile;
+using testing_support::RunLyv;
+using testing_support::TempDir;
+
+// Width and height from a PNG file's header chunk.
+std::pair<int, int> PngSize(const std::string& png) {
+  if (png.size() < 24) return {0, 0};
+  auto word = [&](size_t at) {
+    return static_cast<int>(static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
+                            static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
+  };
+  return {word(16), word(20)};
+}
+
+class LyvShow : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::map<std::string, std::string> env{{"LYV_DRIVES", "C=" + dir.path()}};
+  void SetUp() override {
+    testing_support::WriteHostFile(dir / "PHOTO.JPG",
+                                   ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/photo.jpg"));
+  }
+};
+
+struct ModeCase {
+  std::string option;
+  int width, height;
+};
+
+TEST_F(LyvShow, KeptImageStaysOnTheScreenOfItsMode) {
+  const ModeCase cases[] = {{"/0", 320, 200}, {"/3", 640, 480}, {"/6", 640, 480}};
+  for (const auto& c : cases) {
+    const std::string snapshot = dir / "shot.png";
+    env["LYV_SNAPSHOT"] = snapshot;
+    auto result = RunLyv({"/I-", c.option, "/K", "C:\\PHOTO.JPG"}, env);
+    EXPECT_EQ(result.exitCode, 0) << c.option << result.out << result.err;
+    EXPECT_EQ(PngSize(ReadHostFile(snapshot)), std::make_pair(c.width, c.height)) << c.option;
+  }
+}
+
+TEST_F(LyvShow, KeysAfterTheImage) {
+  env["LYV_INPUT"] = "ENTER ESC";
+  EXPECT_EQ(RunLyv({"/I-", "/3", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG"}, env).exitCode, 0);
+  // A slideshow moves on by itself once its time has passed.
+  env["LYV_INPUT"] = "WAIT:3000 WAIT:3000";
+  EXPECT_EQ(RunLyv({"/I-", "/3", "/S2", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG"}, env).exitCode, 0);
+  // A file that is no image is skipped with exit code 5; the others are shown.
+  testing_support::WriteHostFile(dir / "NOTE.TXT", "text");
+  env["LYV_INPUT"] = "ENTER";
+  EXPECT_EQ(RunLyv({"/I-", "/3", "C:\\NOTE.TXT", "C:\\PHOTO.JPG"}, env).exitCode, 5);
+}
+
+}  // namespace

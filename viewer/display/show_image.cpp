@@ -1,0 +1,217 @@
+// Rows flow from the decoder to the screen and the image store while the
+// image loads. The JPEG fast path drives the decoder's MCU rows itself; every
+// other file (and a JPEG that must be scaled) goes through the format chain
+// and the output stage, whose display callback is ShowRowsInOrder or
+// ShowRowsByNumber. Without VIEW_WHILE_LOADING the mode is switched only at
+// the end and the window painted from the store.
+#include "viewer/display/show_image.h"
+
+#include <cstdint>
+
+#include "common/sound.h"
+#include "viewer/decoders/format_chain.h"
+#include "viewer/decoders/image_info.h"
+#include "viewer/decoders/image_input.h"
+#include "viewer/display/graphics.h"
+#include "viewer/display/image_store.h"
+#include "viewer/display/image_view.h"
+#include "viewer/jpeg/jpeg_mcu_rows.h"
+#include "viewer/jpeg/jpeg_state.h"
+#include "viewer/jpeg/jpeg_stream.h"
+#include "viewer/output/display_palette.h"
+#include "viewer/output/hq_palette.h"
+#include "viewer/output/output_pipeline.h"
+#include "viewer/startup/option_variables.h"
+#include "viewer/startup/run_state.h"
+#include "viewer/startup/video_config.h"
+
+namespace viewer {
+namespace {
+
+enum class FastPath { kNotTaken, kShown, kFailed };
+
+const VideoMode& CurrentModeEntry() {
+  return videoConfiguration.videoModeTable[static_cast<size_t>(run.currentModeIndex)];
+}
+
+// The JPEG output class of an output mode.
+uint16_t JpegClassOf(uint8_t outputMode) {
+  switch (outputMode) {
+    case 1: case 7: case 8: return 1;
+    case 2: return 2;
+    case 3: case 11: return 3;
+    case 4: return 4;
+    default: return 5;
+  }
+}
+
+// The value with every bit set in the pixel format of a class.
+uint32_t AllBitsOf(uint16_t jpegClass) {
+  switch (jpegClass) {
+    case 1: return 15;
+    case 4: return 0xFFFF;
+    case 5: return 0xFFFFFF;
+    default: return 255;
+  }
+}
+
+// The selection of the mode and the window, with the image centred by the
+// size it is shown at.
+void OpenWindowFor(uint16_t width, uint16_t height, uint16_t pixelBytes) {
+  const uint16_t sourceWidth = imageInfo.width, sourceHeight = imageInfo.height;
+  imageInfo.width = width;
+  imageInfo.height = height;
+  SelectMode(run.currentModeIndex, options.VIEW_WHILE_LOADING);
+  imageInfo.width = sourceWidth;
+  imageInfo.height = sourceHeight;
+  OpenImageWindow(width, height, pixelBytes, graphics.screenWidth, graphics.screenHeight, graphics.imageLeft,
+                  graphics.imageTop);
+  if (options.VIEW_WHILE_LOADING && options.IMAGE_DESCRIPTION != 0 && viewHooks.showDescription != nullptr)
+    viewHooks.showDescription();
+  StartShowRows();
+}
+
+// After the rows are in: the mode (when it waited) and the palette.
+void FinishDisplay() {
+  if (!options.VIEW_WHILE_LOADING) {
+    SetVideoMode();
+    if (options.PAN_MOUSE) SetPanMouse();
+    Redraw();
+  }
+  LoadDisplayPalette();
+}
+
+FastPath ShowJpeg(const std::string& name) {
+  JpegOpen(name);
+  if (jpeg.jpegError != kJpegOk) return FastPath::kNotTaken;
+  JpegReadHeaders();
+  if (jpeg.jpegError != kJpegOk) {
+    JpegClose();
+    return FastPath::kNotTaken;
+  }
+  const bool grey = jpeg.jpegComponents == 1;
+  imageInfo = ImageInfo{};
+  imageInfo.width = jpeg.jpegWidth;
+  imageInfo.height = jpeg.jpegHeight;
+  imageInfo.colourCode = grey ? 256 : kColourTruecolor24;
+  imageInfo.bitsPerPixel = grey ? 8 : 24;
+  imageInfo.bytesPerPixel = grey ? 1 : 3;
+  imageInfo.bytesPerRow = imageInfo.width * imageInfo.bytesPerPixel;
+  imageInfo.isGrey = grey;
+  imageInfo.formatCode = grey ? 1 : 129;
+  imageInfo.formatLabel = grey ? "grey  JPG" : "color JPG";
+  imageInfo.fileSize = jpeg.jpegFileSize;
+  // The mode first, without scaling: only the output stage scales, so an
+  // image that must fit takes the chain.
+  const FitImage fit = graphicsHooks.fitImage;
+  graphicsHooks.fitImage = nullptr;
+  ModeForImage();
+  graphicsHooks.fitImage = fit;
+  const VideoMode& mode = CurrentModeEntry();
+  if (options.FIT_TO_SCREEN &&
+      (graphics.cellHeight != 0 || imageInfo.width > mode.width || imageInfo.height > mode.height)) {
+    JpegClose();
+    return FastPath::kNotTaken;
+  }
+  JpegStartScan();
+  if (jpeg.jpegError != kJpegOk) {
+    JpegClose();
+    return FastPath::kFailed;
+  }
+  uint16_t jpegClass = JpegClassOf(imageInfo.outputMode);
+  if (jpegClass > 2 && (grey || options.FORCE_GREY)) {
+    if (jpegClass > 3) Nearest256Mode(run.currentModeIndex);
+    jpegClass = 2;
+  } else if (jpegClass == 3 && options.HIQUALITY_256_COLORS && BuildHqPalette(name)) {
+    jpegClass = 11;
+  }
+  jpeg.jpegOutput = jpegClass;
+  jpeg.byteOrderBgr = true;
+  jpeg.hicolorDither = options.HICOLOR_DITHER;
+  jpeg.hicolor16 = CurrentModeEntry().colourClass == 5;
+  jpeg.hqMap = jpegClass == 11 ? HqMap() : nullptr;
+  JpegPrepare();
+  if (jpeg.jpegError != kJpegOk) {
+    JpegClose();
+    FreeHqMap();
+    return FastPath::kFailed;
+  }
+  const uint16_t pixelBytes = jpegClass == 4 ? 2 : jpegClass == 5 ? 3 : 1;
+  const uint16_t height = jpeg.jpegHeight;
+  // The size as decoded, for the image information.
+  output.sourceWidth = jpeg.jpegWidth;
+  output.sourceHeight = height;
+  OpenWindowFor(jpeg.jpegWidth, height, pixelBytes);
+  bool stopped = false;
+  while (RowsShown() < height && jpeg.jpegError == kJpegOk) {
+    mcuRowRoutine();
+    for (uint16_t k = 0; k < jpeg.rowsPerMcuRow && RowsShown() < height; ++k) ShowLoadedRow(jpeg.jpegRows[k]);
+    if (RowsShown() < height && !PollLoadingKeys()) {
+      stopped = true;
+      break;
+    }
+  }
+  if (stopped && !run.stopRequested) OutlineRest(AllBitsOf(jpegClass));
+  JpegFinish();
+  JpegClose();
+  uint16_t displayColours = 256;
+  switch (jpegClass) {
+    case 1: Grey16Palette(); displayColours = 16; break;
+    case 2: GreyRampPalette(); break;
+    case 3: Palette332(); break;
+    case 4: displayColours = jpeg.hicolor16 ? 272 : 271; break;
+    case 5: displayColours = 280; break;
+    default: break;  // 11: BuildHqPalette made its palette
+  }
+  output.displayColours = displayColours;
+  interfaceColours.drawColour = 0;  // the palette changed: chosen again
+  if (options.READY_BEEP) common::ReadyBeep();
+  FinishDisplay();
+  FreeHqMap();
+  return FastPath::kShown;
+}
+
+bool ShowThroughChain(const std::string& name) {
+  if (!OpenImageFile(name)) { return false; }
+  imageInfo.outputMode = 5;
+  if (!formatChain()) {
+    CloseImageFile();
+    return false;
+  }
+  ModeForImage();  // sets up the scaling when the image must fit
+  output.hicolor15 = graphics.hicolor15;
+  output.byteOrderBgr = true;
+  output.hicolorDither = options.HICOLOR_DITHER;
+  output.hqImageName = name;
+  if (!decodeSteps.beginDecode()) {
+    EndOutput();
+    CloseImageFile();
+    return false;
+  }
+  OpenWindowFor(output.shownWidth, output.shownHeight, output.outBytesPerPixel);
+  output.showRows = imageInfo.rowsInOrder ? ShowRowsInOrder : ShowRowsByNumber;
+  decodeSteps.runDecode();
+  if (!run.stopRequested && imageInfo.rowsInOrder && RowsShown() < output.shownHeight) {
+    // With VIEW_WHILE_LOADING off no colour was chosen yet.
+    if (interfaceColours.drawColour == 0) ChooseTextColours();
+    OutlineRest(interfaceColours.drawColour);
+  }
+  if (options.READY_BEEP) common::ReadyBeep();
+  EndOutput();
+  CloseImageFile();
+  FinishDisplay();
+  return true;
+}
+
+}  // namespace
+
+bool ShowImageFile(const std::string& fullName) {
+  switch (ShowJpeg(fullName)) {
+    case FastPath::kShown: return true;
+    case FastPath::kFailed: return false;
+    case FastPath::kNotTaken: break;
+  }
+  return ShowThroughChain(fullName);
+}
+
+}  // namespace viewer
