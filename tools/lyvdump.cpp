@@ -331,14 +331,7 @@ FastPath RunFastPath(int& status) {
   }
   const bool grey = jpeg.jpegComponents == 1;
   imageInfo = ImageInfo{};
-  imageInfo.width = jpeg.jpegWidth;
-  imageInfo.height = jpeg.jpegHeight;
-  imageInfo.colourCode = grey ? 256 : kColourTruecolor24;
-  imageInfo.bitsPerPixel = grey ? 8 : 24;
-  imageInfo.bytesPerPixel = grey ? 1 : 3;
-  imageInfo.bytesPerRow = imageInfo.width * imageInfo.bytesPerPixel;
-  imageInfo.isGrey = grey;
-  imageInfo.formatCode = grey ? 1 : 129;
+  JpegDescribeImage(1);
   imageInfo.formatLabel = grey ? "grey  JPG" : "color JPG";
   imageInfo.outputMode = mode;
   imageInfo.fileSize = jpeg.jpegFileSize;

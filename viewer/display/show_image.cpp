@@ -15,6 +15,7 @@
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_store.h"
 #include "viewer/display/image_view.h"
+#include "viewer/jpeg/jpeg_chain.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
@@ -91,14 +92,7 @@ FastPath ShowJpeg(const std::string& name) {
   }
   const bool grey = jpeg.jpegComponents == 1;
   imageInfo = ImageInfo{};
-  imageInfo.width = jpeg.jpegWidth;
-  imageInfo.height = jpeg.jpegHeight;
-  imageInfo.colourCode = grey ? 256 : kColourTruecolor24;
-  imageInfo.bitsPerPixel = grey ? 8 : 24;
-  imageInfo.bytesPerPixel = grey ? 1 : 3;
-  imageInfo.bytesPerRow = imageInfo.width * imageInfo.bytesPerPixel;
-  imageInfo.isGrey = grey;
-  imageInfo.formatCode = grey ? 1 : 129;
+  JpegDescribeImage(1);
   imageInfo.formatLabel = grey ? "grey  JPG" : "color JPG";
   imageInfo.fileSize = jpeg.jpegFileSize;
   // The mode first, without scaling: only the output stage scales, so an

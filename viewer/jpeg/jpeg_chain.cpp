@@ -38,6 +38,22 @@ void RestoreConverter() {
 
 void JpegRegister() { chain.previousHandler = RegisterFormat(JpegChainHandler); }
 
+void JpegDescribeImage(uint8_t greyFormatCode) {
+  const bool grey = jpeg.jpegComponents == 1;
+  imageInfo.rowsInOrder = true;
+  imageInfo.decoderPlacesRows = false;
+  imageInfo.width = jpeg.jpegWidth;
+  imageInfo.height = jpeg.jpegHeight;
+  imageInfo.isGrey = grey;
+  imageInfo.bytesPerPixel = grey ? 1 : 3;
+  imageInfo.bitsPerPixel = grey ? 8 : 24;
+  imageInfo.bytesPerRow = static_cast<uint32_t>(imageInfo.width) * imageInfo.bytesPerPixel;
+  imageInfo.colourCode = grey ? 256 : kColourTruecolor24;
+  imageInfo.formatCode = static_cast<uint8_t>(grey ? greyFormatCode : greyFormatCode + 128);
+  if (grey)
+    for (int i = 0; i < 256; ++i) std::memset(&imageInfo.palette[3 * i], i, 3);
+}
+
 bool JpegChainProbe() {
   if (jpeg.jpegBuffer == nullptr) {
     if (imageInput.inputBuffer == nullptr) return false;
@@ -51,22 +67,7 @@ bool JpegChainProbe() {
   JpegReadHeaders();
   if (jpeg.jpegError != kJpegOk) return false;
 
-  const bool grey = jpeg.jpegComponents == 1;
-  imageInfo.rowsInOrder = true;
-  imageInfo.decoderPlacesRows = false;
-  imageInfo.width = jpeg.jpegWidth;
-  imageInfo.height = jpeg.jpegHeight;
-  imageInfo.isGrey = grey;
-  imageInfo.bytesPerPixel = grey ? 1 : 3;
-  imageInfo.bitsPerPixel = grey ? 8 : 24;
-  imageInfo.bytesPerRow = static_cast<uint32_t>(imageInfo.width) * imageInfo.bytesPerPixel;
-  imageInfo.colourCode = grey ? 256 : kColourTruecolor24;
-  if (grey) {
-    imageInfo.formatCode = 6;
-    for (int i = 0; i < 256; ++i) std::memset(&imageInfo.palette[3 * i], i, 3);
-  } else {
-    imageInfo.formatCode = 6 + 128;
-  }
+  JpegDescribeImage(6);
   // The probe already reads the first buffer of entropy data.
   JpegStartScan();
   return jpeg.jpegError == kJpegOk;
