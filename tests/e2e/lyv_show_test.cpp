@@ -48,6 +48,20 @@ TEST_F(LyvShow, KeptImageStaysOnTheScreenOfItsMode) {
   }
 }
 
+TEST_F(LyvShow, ZoomChangesTheModeWithinItsColourClass) {
+  struct Zoom {
+    const char* keys;
+    int width, height;
+  } cases[] = {{"+", 800, 600}, {"+ +", 1024, 768}, {"-", 320, 200}, {"- -", 320, 200}, {"+ -", 640, 480}};
+  for (const auto& c : cases) {
+    const std::string snapshot = dir / "zoom.png";
+    env["LYV_INPUT"] = std::string(c.keys) + " SNAP:" + snapshot + " ESC";
+    auto result = RunLyv({"/I-", "/3", "C:\\PHOTO.JPG"}, env);
+    EXPECT_EQ(result.exitCode, 0) << c.keys << result.err;
+    EXPECT_EQ(PngSize(ReadHostFile(snapshot)), std::make_pair(c.width, c.height)) << c.keys;
+  }
+}
+
 TEST_F(LyvShow, KeysAfterTheImage) {
   env["LYV_INPUT"] = "ENTER ESC";
   EXPECT_EQ(RunLyv({"/I-", "/3", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG"}, env).exitCode, 0);
