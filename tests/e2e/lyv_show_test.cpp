@@ -62,6 +62,17 @@ TEST_F(LyvShow, ZoomChangesTheModeWithinItsColourClass) {
   }
 }
 
+TEST_F(LyvShow, TextWindowKeepsTheCapturedScreen) {
+  // The options-file warning puts text on the screen before the capture.
+  testing_support::WriteHostFile(dir / "D.INI", "DEFAULT_DIRECTORY=C:\\GONE\r\n");
+  const std::string snapshot = dir / "window.png";
+  env["LYV_INPUT"] = "SPACE SNAP:" + snapshot + " ESC";
+  auto result = RunLyv({"/I-", "/Id", "/X40-79", "C:\\PHOTO.JPG"}, env);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  // The text-window mode: 640x480 in 256 colours with 19-pixel text rows.
+  EXPECT_EQ(PngSize(ReadHostFile(snapshot)), std::make_pair(640, 480));
+}
+
 TEST_F(LyvShow, KeysAfterTheImage) {
   env["LYV_INPUT"] = "ENTER ESC";
   EXPECT_EQ(RunLyv({"/I-", "/3", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG"}, env).exitCode, 0);

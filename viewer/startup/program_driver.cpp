@@ -16,11 +16,14 @@
 #include "platform/dos/conventional_memory.h"
 #include "platform/host.h"
 #include "platform/program.h"
+#include "platform/video/text_screen.h"
 #include "viewer/decoders/decoder_registry.h"
+#include "viewer/decoders/image_info.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_view.h"
 #include "viewer/display/show_image.h"
+#include "viewer/display/text_cells.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/display_palette.h"
@@ -239,11 +242,26 @@ void AfterImageKeys() {
 
 void CaptureTextScreen() {
   if (!run.batchMode) CommandError("Files must be specified when using /X/Y options.", "");
-  // Drawing the captured text screen in the text-window mode comes with the
-  // display of images.
+  const platform::video::TextCells saved = platform::video::TextScreenCells();
   options.FIT_TO_SCREEN = true;
   options.AUTO_MODE = false;
   options.IMAGE_DESCRIPTION = 0;
+  const int16_t mode = videoConfiguration.textWindowMode;
+  run.defaultModeIndex = mode;
+  run.currentModeIndex = static_cast<uint16_t>(mode);
+  SaveTextColours();
+  // The mode is really set now; from then on images are drawn in it.
+  const VideoMode& textWindowMode = videoConfiguration.videoModeTable[static_cast<size_t>(mode)];
+  imageInfo.outputMode = textWindowMode.colourClass == 1 ? 8 : 3;
+  graphics.cellHeight = 0;
+  SelectMode(run.currentModeIndex, true);
+  MapTextColours(textWindowMode.colourClass == 1 ? 16 : 256);
+  LoadRomFont();
+  graphics.cellHeight = static_cast<uint16_t>(textWindowMode.height / 25);
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column)
+      DrawTextCell(static_cast<uint16_t>(8 * column), static_cast<uint16_t>(row * graphics.cellHeight),
+                   saved[static_cast<size_t>(row * 80 + column)]);
 }
 
 }  // namespace viewer
