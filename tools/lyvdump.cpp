@@ -317,24 +317,14 @@ FastPath RunFastPath(int& status) {
   const uint8_t mode = ViewerOutputMode();
   int jpegClass = JpegClassOf(mode);
   if (jpegClass < 0) return FastPath::kNotTaken;
-  JpegOpen(dump.inputDos);
-  if (jpeg.jpegError != kJpegOk) return FastPath::kNotTaken;
-  JpegReadHeaders();
-  if (jpeg.jpegError != kJpegOk) {
-    JpegClose();
-    return FastPath::kNotTaken;
-  }
+  if (!JpegOpenImage(dump.inputDos)) return FastPath::kNotTaken;
   // Only the output stage scales.
   if (dump.fit && (jpeg.jpegWidth > dump.fitWidth || jpeg.jpegHeight > dump.fitHeight)) {
     JpegClose();
     return FastPath::kNotTaken;
   }
   const bool grey = jpeg.jpegComponents == 1;
-  imageInfo = ImageInfo{};
-  JpegDescribeImage(1);
-  imageInfo.formatLabel = grey ? "grey  JPG" : "color JPG";
   imageInfo.outputMode = mode;
-  imageInfo.fileSize = jpeg.jpegFileSize;
   PrintProbe();
   JpegStartScan();
   if (jpeg.jpegError != kJpegOk) {

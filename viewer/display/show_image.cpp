@@ -83,18 +83,8 @@ void FinishDisplay() {
 }
 
 FastPath ShowJpeg(const std::string& name) {
-  JpegOpen(name);
-  if (jpeg.jpegError != kJpegOk) return FastPath::kNotTaken;
-  JpegReadHeaders();
-  if (jpeg.jpegError != kJpegOk) {
-    JpegClose();
-    return FastPath::kNotTaken;
-  }
+  if (!JpegOpenImage(name)) return FastPath::kNotTaken;
   const bool grey = jpeg.jpegComponents == 1;
-  imageInfo = ImageInfo{};
-  JpegDescribeImage(1);
-  imageInfo.formatLabel = grey ? "grey  JPG" : "color JPG";
-  imageInfo.fileSize = jpeg.jpegFileSize;
   // The mode first, without scaling: only the output stage scales, so an
   // image that must fit takes the chain.
   const FitImage fit = graphicsHooks.fitImage;

@@ -54,6 +54,23 @@ void JpegDescribeImage(uint8_t greyFormatCode) {
     for (int i = 0; i < 256; ++i) std::memset(&imageInfo.palette[3 * i], i, 3);
 }
 
+const char* JpegFormatLabel() { return jpeg.jpegComponents == 1 ? "grey  JPG" : "color JPG"; }
+
+bool JpegOpenImage(const std::string& name) {
+  JpegOpen(name);
+  if (jpeg.jpegError != kJpegOk) return false;
+  JpegReadHeaders();
+  if (jpeg.jpegError != kJpegOk) {
+    JpegClose();
+    return false;
+  }
+  imageInfo = ImageInfo{};
+  JpegDescribeImage(1);
+  imageInfo.formatLabel = JpegFormatLabel();
+  imageInfo.fileSize = jpeg.jpegFileSize;
+  return true;
+}
+
 bool JpegChainProbe() {
   if (jpeg.jpegBuffer == nullptr) {
     if (imageInput.inputBuffer == nullptr) return false;
@@ -77,7 +94,7 @@ bool JpegChainBegin() {
   if (!BeginOutput()) return false;
   decodeSteps.rowLoop = JpegRowLoop;
   const bool grey = jpeg.jpegComponents == 1;
-  imageInfo.formatLabel = grey ? "grey  JPG" : "color JPG";
+  imageInfo.formatLabel = JpegFormatLabel();
   jpeg.jpegOutput = grey ? 2 : 5;
   chain.converterSwitched = !grey && !output.byteOrderBgr;
   if (chain.converterSwitched) jpeg.byteOrderBgr = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace viewer {
 
@@ -14,6 +15,12 @@ void JpegRegister();
 // pixel, identity palette for grey, and the format code (greyFormatCode for a
 // grey image, plus 128 for colour: 1 on the fast path, 6 in the chain).
 void JpegDescribeImage(uint8_t greyFormatCode);
+// "grey  JPG" or "color JPG".
+const char* JpegFormatLabel();
+// The fast path's start: opens the file and reads its headers; on success
+// imageInfo describes the image (format code 1 or 129, label, file size) and
+// the file stays open for the scan, otherwise it is closed and false returned.
+bool JpegOpenImage(const std::string& name);
 
 // The probe: reads the headers and the scan header of imageFile, fills
 // imageInfo and installs JpegChainBegin; true when the file is decodable.
