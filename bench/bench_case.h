@@ -1,0 +1,32 @@
+// The cases of lyvbench: each format's suite makes its files in the bench
+// folder (once; later runs reuse them) and adds its cases. A case decodes one
+// file with our decoder and with the library users would pick instead.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct BenchCase {
+  std::string name;
+  std::function<bool()> ours;    // false when the decode failed
+  std::function<bool()> theirs;
+};
+
+// Adds the suite's cases; false (with a message on stderr) when its files
+// cannot be made. The folder is drive C: of the virtual PC.
+using BenchSuite = bool (*)(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
+
+// Runs a shell command; true when it exits with 0.
+bool RunCommand(const std::string& command);
+// Makes a file with a shell command unless it exists; the command writes '%o'.
+bool MakeOnce(const std::filesystem::path& target, const std::string& command);
+// The viewer's 65528-byte input buffer, from the virtual PC's arena.
+uint8_t* InputBuffer();
+
+bool AddJpegCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
+
+}  // namespace bench

@@ -1,0 +1,40 @@
+// The inflater: a raw deflate stream (RFC 1951) pulled through an input feed
+// and pushed, a window at a time, through an output sink. The caller (the PNG
+// decoder) owns the window, checks the zlib header and ignores the Adler-32.
+#pragma once
+
+#include <cstdint>
+
+namespace viewer {
+
+inline constexpr uint32_t kInflateWindowBytes = 32768;
+
+// Called when the input range is used up: sets a new range and returns 0, or
+// returns a non-zero code (100 after a read error or the end of the data).
+using InflateFeedProc = uint16_t (*)();
+// Receives the first count bytes of the window; 0 to go on, non-zero to stop.
+using InflateSinkProc = uint16_t (*)(uint32_t count);
+
+struct InflateState {
+  uint8_t* inflateWindow = nullptr;  // kInflateWindowBytes, the caller's
+  uint32_t windowPos = 0;
+  // The input range the feed made available.
+  const uint8_t* input = nullptr;
+  uint32_t inputPos = 0;
+  uint32_t inputEnd = 0;
+  InflateFeedProc inflateFeed = nullptr;
+  InflateSinkProc inflateSink = nullptr;
+};
+extern InflateState inflate;
+
+// Result codes of Inflate besides the feed's and the sink's own.
+inline constexpr uint16_t kInflateDone = 0;
+inline constexpr uint16_t kInflateBadData = 1;      // bad lengths, codes, stored length
+inline constexpr uint16_t kInflateBadBlock = 2;     // block type 3, over-subscribed code
+inline constexpr uint16_t kInflateNoMemory = 3;
+
+// Decodes the whole stream. Before the call the window, the feed, the sink
+// and an empty input range (inputPos == inputEnd) are set.
+uint16_t Inflate();
+
+}  // namespace viewer
