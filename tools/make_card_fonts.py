@@ -67,11 +67,12 @@ def ReadPsf(path):
     raise SystemExit("only PSF1 fonts are read")
 
 
-def Main():
-    fonts = [ReadPsf(path) for path in sys.argv[1:-1]]
-    if any(height != 16 for _, _, height in fonts):
-        raise SystemExit("8x16 fonts are needed")
-    font16, missing = [], []
+def PickGlyphs(paths, height):
+    """The 256 glyphs of code page 437 from the fonts, and the codes none has."""
+    fonts = [ReadPsf(path) for path in paths]
+    if any(h != height for _, _, h in fonts):
+        raise SystemExit("fonts %d pixels high are needed" % height)
+    picked, missing = [], []
     for code in range(256):
         wanted = Cp437(code)
         glyph = None
@@ -82,8 +83,13 @@ def Main():
         if glyph is None:
             if code != 0:
                 missing.append(code)
-            glyph = bytes(16)
-        font16.append(glyph)
+            glyph = bytes(height)
+        picked.append(glyph)
+    return picked, missing
+
+
+def Main():
+    font16, missing = PickGlyphs(sys.argv[1:-1], 16)
     font8 = []
     for glyph in font16:
         rows = []

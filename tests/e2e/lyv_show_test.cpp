@@ -85,4 +85,44 @@ TEST_F(LyvShow, KeysAfterTheImage) {
   EXPECT_EQ(RunLyv({"/I-", "/3", "C:\\NOTE.TXT", "C:\\PHOTO.JPG"}, env).exitCode, 5);
 }
 
+// The help page, the description line and the prompt are drawn over the
+// image and go again with the next repaint: the screen after them is the
+// screen before.
+TEST_F(LyvShow, OverlaysLeaveWithTheRefresh) {
+  struct Overlay {
+    const char* ini;     // the options file
+    const char* during;  // keys that put the overlay up
+    const char* after;   // keys that take it away
+  } cases[] = {{"IMAGE_DESCRIPTION=NONE", "F1", "SPACE"},
+               {"IMAGE_DESCRIPTION=NONE", "?", "ESC"},
+               {"IMAGE_DESCRIPTION=NONE", "f", "ESC"},
+               {"IMAGE_DESCRIPTION=NAME,TYPE\r\nVIEW_WHILE_LOADING=OFF", "i", "r"}};
+  for (const auto& c : cases) {
+    testing_support::WriteHostFile(dir / "N.INI", std::string(c.ini) + "\r\n");
+    const std::string before = dir / "before.png", during = dir / "during.png", after = dir / "after.png";
+    env["LYV_INPUT"] = "SNAP:" + before + " " + c.during + " SNAP:" + during + " " + c.after + " SNAP:" + after + " ESC";
+    auto result = RunLyv({"/I-", "/In", "/3", "C:\\PHOTO.JPG"}, env);
+    EXPECT_EQ(result.exitCode, 0) << c.during << result.err;
+    EXPECT_TRUE(ReadHostFile(during) != ReadHostFile(before)) << c.during;
+    EXPECT_TRUE(ReadHostFile(after) == ReadHostFile(before)) << c.during;
+  }
+}
+
+TEST_F(LyvShow, GoToNewFileShowsItFromTheStartDirectory) {
+  testing_support::WriteHostFile(dir / "GREY.PGM", ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/grey.pgm"));
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no reference corpus";
+  testing_support::WriteHostFile(dir / "OTHER.JPG", ReadHostFile(corpus + "/libjpeg-turbo/testorig.jpg"));
+  const std::string first = dir / "first.png", second = dir / "second.png", third = dir / "third.png";
+  // A name without extension is looked up with ".JPG"; a missing file beeps
+  // and the image stays.
+  testing_support::WriteHostFile(dir / "N.INI", "IMAGE_DESCRIPTION=NONE\r\n");
+  env["LYV_INPUT"] = "SNAP:" + first + " f TYPE:missing ENTER SNAP:" + second + " f TYPE:other ENTER SNAP:" + third +
+                     " ESC";
+  auto result = RunLyv({"/I-", "/In", "/3", "C:\\PHOTO.JPG"}, env);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(ReadHostFile(second) == ReadHostFile(first));
+  EXPECT_TRUE(ReadHostFile(third) != ReadHostFile(first));
+}
+
 }  // namespace

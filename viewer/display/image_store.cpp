@@ -10,6 +10,7 @@
 #include "platform/memory/ems.h"
 #include "platform/memory/xms.h"
 #include "viewer/display/graphics.h"
+#include "viewer/display/image_text.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
 
@@ -17,12 +18,6 @@ namespace viewer {
 
 ImageStore imageStore;
 ImageWindow imageWindow;
-
-namespace {
-void NoCross(int16_t, int16_t, int) {}
-}  // namespace
-
-CrossDrawer drawCross = NoCross;
 
 namespace {
 
@@ -95,16 +90,17 @@ void RepaintSpan(int32_t x, int32_t y, int32_t c) {
   const int32_t imageRow = y - w.viewTop;
   const int32_t imageLeft = w.viewLeft, imageRight = w.viewLeft + w.storedWidth;
   if (imageRow < 0 || imageRow >= w.storedHeight) {
-    graphics.clearRow(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(c));
+    FillBackgroundSpan(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(c));
     return;
   }
   const int32_t end = x + c;
   const int32_t from = std::max(x, imageLeft), to = std::min(end, imageRight);
-  if (from > x) graphics.clearRow(static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                                  static_cast<uint16_t>(std::min(end, imageLeft) - x));
+  if (from > x)
+    FillBackgroundSpan(static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                       static_cast<uint16_t>(std::min(end, imageLeft) - x));
   if (to < end) {
     const int32_t start = std::max(x, imageRight);
-    graphics.clearRow(static_cast<uint16_t>(start), static_cast<uint16_t>(y), static_cast<uint16_t>(end - start));
+    FillBackgroundSpan(static_cast<uint16_t>(start), static_cast<uint16_t>(y), static_cast<uint16_t>(end - start));
   }
   if (from < to && FetchRow(static_cast<uint16_t>(imageRow), uint32_t(from - imageLeft) * w.pixelBytes,
                             static_cast<uint16_t>((to - from) * w.pixelBytes)))
@@ -313,8 +309,7 @@ void ShowCrossHair() {
     for (int32_t y = w.crossShownY - 7; y <= w.crossShownY + 7; ++y)
       RepaintSpan(int32_t{w.viewLeft} + w.crossShownX - 7, int32_t{w.viewTop} + y, 15);
   }
-  drawCross(static_cast<int16_t>(w.viewLeft + w.crossX), static_cast<int16_t>(w.viewTop + w.crossY),
-            w.blinkPhase == 0 ? 0 : 1);
+  DrawCrossHair(int32_t{w.viewLeft} + w.crossX, int32_t{w.viewTop} + w.crossY, w.blinkPhase == 0);
   w.crossShownX = w.crossX;
   w.crossShownY = w.crossY;
 }

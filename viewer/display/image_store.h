@@ -42,12 +42,6 @@ struct ImageWindow {
 };
 extern ImageWindow imageWindow;
 
-// Draws the 15x15 cross of the image maps centred at a screen point, in the
-// first (colour 0) or second (colour 1) of its colours. Installed by the
-// drawing primitives; the default draws nothing.
-using CrossDrawer = void (*)(int16_t x, int16_t y, int colour);
-extern CrossDrawer drawCross;
-
 // Reserves all the extended memory there is and up to 4095 pages of
 // expanded memory (from version 4.0 on).
 void ReserveStore();

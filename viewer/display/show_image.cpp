@@ -189,7 +189,10 @@ bool ShowThroughChain(const std::string& name) {
 
 }  // namespace
 
+std::string shownImageName;
+
 bool ShowImageFile(const std::string& fullName) {
+  shownImageName = fullName;
   switch (ShowJpeg(fullName)) {
     case FastPath::kShown: return true;
     case FastPath::kFailed: return false;

@@ -8,6 +8,9 @@
 
 namespace viewer {
 
+// The full name of the image shown last (for its description line).
+extern std::string shownImageName;
+
 // fullName is the DOS path, upper-cased and expanded. True when the image was
 // shown (also when loading was stopped by a key).
 bool ShowImageFile(const std::string& fullName);

@@ -141,6 +141,8 @@ void RunViewer() {
   }
 
   if (run.batchMode) {
+    // Names typed at the "go to new file" prompt are completed in it.
+    currentDir = common::WithBackslash(common::ExpandPath(run.startDirectory));
     RunBatch();
   } else {
     RunDirectoryScreen(run.startDirectory);

@@ -1,11 +1,84 @@
 #include "viewer/ui/prompts.h"
 
+#include <algorithm>
+
+#include "common/edit_line.h"
+#include "common/file_names.h"
+#include "common/keyboard.h"
+#include "common/mouse.h"
+#include "common/text.h"
+#include "platform/host.h"
+#include "viewer/display/graphics.h"
+#include "viewer/display/image_store.h"
+#include "viewer/display/image_text.h"
+#include "viewer/startup/option_variables.h"
+#include "viewer/startup/run_state.h"
+#include "viewer/ui/pointer.h"
+#include "viewer/ui/view_input.h"
+
 namespace viewer {
 
+std::string currentDir;
+
+namespace {
+
+constexpr uint16_t kAltX = 0x100 + 45;
+constexpr int kPromptTop = 12;
+
+void WaitButtonsUp() {
+  while (common::MouseRead() != 0) platform::WaitForInput();
+}
+
+// A prompt cell at a 1-based column; columns past the screen's right edge
+// continue on the next 12-pixel text row.
+void DrawPromptCell(int column, char character, bool cursor) {
+  const int perRow = std::max(graphics.screenWidth / 8, 1);
+  const int index = column - 1;
+  const int x = 8 * (index % perRow), y = kPromptTop + 12 * (index / perRow);
+  const char text[1] = {character};
+  if (cursor)
+    ImageTextInverse(x, y, std::string_view(text, 1));
+  else
+    ImageText(x, y, std::string_view(text, 1));
+}
+
+}  // namespace
+
+void WaitAnyKey() {
+  if (options.USE_MOUSE) {
+    PointerShow();
+    WaitButtonsUp();
+    common::FlushKeys();
+    while (!ViewInputWaiting()) platform::WaitForInput();
+    if (ReadViewInput() == kAltX) run.stopRequested = true;
+    WaitButtonsUp();
+    common::FlushKeys();
+    PointerHide();
+    return;
+  }
+  common::FlushKeys();
+  while (!common::KeyAvailable()) platform::WaitForInput();
+  if (common::ReadInterfaceKey() == kAltX) run.stopRequested = true;
+  common::FlushKeys();
+}
+
 bool AskFileName(std::string& name) {
-  // The prompt needs the image-mode text drawing; until then it is cancelled.
+  ImageText(0, 0, "Enter name and extension (Esc=cancel):");
+  std::string text;
+  const bool accepted = common::EditLine(text, common::kMaxPath, DrawPromptCell);
   name.clear();
-  return false;
+  if (accepted) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }), text.end());
+    if (!text.empty()) {
+      if (text[0] == '\\')
+        text = common::UpperCase(currentDir.substr(0, 2)) + text;
+      else if (text.size() < 3 || text[1] != ':')
+        text = currentDir + text;
+      name = common::DefaultExtension(text, "JPG");
+    }
+  }
+  RefreshScreen();
+  return !name.empty();
 }
 
 }  // namespace viewer

@@ -4,6 +4,7 @@
 #include "common/mouse.h"
 #include "platform/host.h"
 #include "viewer/startup/option_variables.h"
+#include "viewer/ui/pointer.h"
 
 namespace viewer {
 namespace {
@@ -37,6 +38,7 @@ uint16_t ReadViewInput() {
       // One action per press: wait until every button is up again.
       while (common::MouseRead() != 0) platform::WaitForInput();
     }
+    PointerUpdate();
   }
   if (common::KeyAvailable()) key = common::ReadInterfaceKey();
   return key;
