@@ -62,7 +62,10 @@ constexpr uint64_t kMinRefreshNs = 16 * kNsPerMs;
 constexpr uint64_t kMaxRefreshNs = 1000 * kNsPerMs;
 // Polls this long after a waiting turn mean the program is busy (drawing).
 constexpr uint64_t kBusyNs = 20 * kNsPerMs;
-constexpr int kTurnWaitMs = 50;
+// The longest sleep of a waiting turn: what the programs wait for by the
+// clock (a slideshow's next image) comes at most this late; input wakes
+// the host at once.
+constexpr int kTurnWaitMs = 200;
 
 // The mouse driver's default mickey ratio (mickeys per 8 pixels), so that a
 // pixel of motion in the window is about a pixel on the screen.
