@@ -125,4 +125,27 @@ TEST_F(LyvShow, GoToNewFileShowsItFromTheStartDirectory) {
   EXPECT_TRUE(ReadHostFile(third) != ReadHostFile(first));
 }
 
+// Keys, clicks and mouse motion in any order, in modes of every pixel format:
+// the viewer keeps running and ends normally.
+TEST_F(LyvShow, AnyInputKeepsTheViewerRunning) {
+  const char* tokens[] = {"LEFT", "RIGHT", "UP", "DOWN", "HOME", "END", "PGUP", "PGDN", "CTRL+PGUP", "CTRL+PGDN",
+                          "+", "-", "m", "r", "i", "F1", "SPACE", "?", "f", "TYPE:x", "ENTER", "BACKSPACE", "MOVE:300,-200",
+                          "MOVE:-999,999", "CLICK:L", "CLICK:R", "MOUSE:5000,5000", "WAIT:100", "NOW:LEFT", "a"};
+  uint32_t seed = 12345;
+  for (const char* mode : {"/0", "/3", "/4", "/5", "/6", "/7"}) {
+    std::string input;
+    for (int i = 0; i < 120; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      input += std::string(tokens[(seed >> 16) % (sizeof tokens / sizeof *tokens)]) + " ";
+    }
+    // Whatever the keys left open (a prompt, the help page), Esc ends it and
+    // then the viewer; a finished run leaves the rest of the script unread.
+    env["LYV_INPUT"] = input + "ESC ESC ESC ESC";
+    std::vector<std::string> arguments = {"/I-", mode};
+    arguments.insert(arguments.end(), 12, "C:\\PHOTO.JPG");
+    auto result = RunLyv(arguments, env);
+    EXPECT_EQ(result.exitCode, 0) << mode << result.err;
+  }
+}
+
 }  // namespace
