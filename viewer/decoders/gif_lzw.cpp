@@ -1,9 +1,10 @@
 // GIF's LZW decoding. The data sub-blocks are gathered without their length
 // bytes into blockBuffer, from which a 64-bit bit buffer is refilled with one
 // unaligned load while at least eight bytes are there. Every table entry
-// keeps its string's length and first byte, so a string is written back to
-// front straight into the row by following the prefix chain, with no stack
-// and no recursion; only a string that runs past the end of a row goes
+// keeps its string's length and its first and last eight bytes, so a string
+// is written straight into the row without a stack or recursion: a short one
+// with one 8-byte store, a long one back to front eight bytes per step of
+// its prefix chain. Only a string that runs past the end of a row goes
 // through stringBuffer.
 //
 // The data end at a zero-length sub-block, or when a read of the data runs
@@ -30,16 +31,24 @@ constexpr uint32_t kSubBlockBytes = 255;
 // Several sub-blocks, so that a refill of the data is rare.
 constexpr uint32_t kBlockBufferBytes = 16 * 1024;
 
+// One entry of the code table. Besides the string's length it keeps the
+// string's first and last eight bytes, so that a short string is one 8-byte
+// store and a long one is written back to front eight bytes per step: the
+// entry `prefix` names the code whose string is this one without its last
+// `count` (1 to 8) bytes, and every such prefix is a multiple of 8 long.
+struct LzwEntry {
+  uint64_t head = 0;  // the first eight bytes, the first lowest; zero past the end
+  uint64_t tail = 0;  // the last eight bytes, the last highest
+  uint16_t length = 0;
+  uint16_t prefix = 0;  // followed only for strings longer than 8 bytes
+  uint8_t count = 0;
+};
+
 struct LzwState {
-  // The code table: the last byte of each code's string, the code of the
-  // string without it, the string's first byte and its length. A root's
-  // prefix is never followed: the length ends every walk.
-  std::array<uint16_t, kTableCodes> prefix{};
-  std::array<uint8_t, kTableCodes> suffix{};
-  std::array<uint8_t, kTableCodes> firstByte{};
-  std::array<uint16_t, kTableCodes> stringLength{};
-  // A string that does not end inside the current row.
-  std::array<uint8_t, kTableCodes> stringBuffer{};
+  std::array<LzwEntry, kTableCodes> table{};
+  // A string that does not end inside the current row (with room for a
+  // whole last word).
+  std::array<uint8_t, kTableCodes + 8> stringBuffer{};
   // Data bytes of the sub-blocks read so far, not yet in the bit buffer.
   std::array<uint8_t, kBlockBufferBytes> blockBuffer{};
   uint32_t blockPos = 0;
@@ -53,6 +62,45 @@ uint64_t Load64(const uint8_t* p) {
   std::memcpy(&word, p, sizeof word);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
+}
+
+void Store64(uint8_t* p, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(p, &word, sizeof word);
+}
+
+// Writes the string of an entry to out. Strings of up to 8 bytes are one
+// 8-byte store, so out needs room for 8 bytes; longer ones write exactly
+// their own bytes: the first eight, then words back to front, each ending
+// where the previous one began.
+inline void WriteString(uint8_t* out, const LzwEntry* entry) {
+  Store64(out, entry->head);
+  if (entry->length <= 8) return;
+  uint8_t* end = out + entry->length;
+  do {
+    Store64(end - 8, entry->tail);
+    end -= entry->count;
+    entry = &lzw.table[entry->prefix];
+  } while (end > out + 8);
+}
+
+// A string of up to 8 bytes that ends too close to the end of a row for a
+// whole word.
+inline void WriteShortString(uint8_t* out, const LzwEntry* entry) {
+  uint64_t head = entry->head;
+  for (uint32_t i = 0; i < entry->length; ++i, head >>= 8) out[i] = static_cast<uint8_t>(head);
+}
+
+// The entry for the old code's string plus one byte.
+inline void AddEntry(LzwEntry& entry, const LzwEntry& old, uint16_t oldCode, uint8_t byte) {
+  const uint32_t shift = 8u * old.length;
+  entry.length = static_cast<uint16_t>(old.length + 1);
+  entry.head = old.head | (shift < 64 ? uint64_t{byte} << (shift & 63) : 0);
+  entry.tail = old.tail >> 8 | uint64_t{byte} << 56;
+  // A prefix a multiple of 8 bytes long: the old one's while it has fewer
+  // than 8 bytes after its own, else the old code itself.
+  entry.prefix = old.count < 8 ? old.prefix : oldCode;
+  entry.count = static_cast<uint8_t>((old.count & 7) + 1);
 }
 
 // Moves the unread bytes to the front and appends sub-blocks behind them
@@ -106,9 +154,8 @@ void DecodeLzwStream(uint8_t minimumCodeSize, GifRowDoneProc rowDone) {
   const uint32_t clearCode = 1u << minimumCodeSize;
   const uint32_t endCode = clearCode + 1;
   for (uint32_t code = 0; code <= endCode; ++code) {
-    lzw.prefix[code] = 0;
-    lzw.suffix[code] = lzw.firstByte[code] = static_cast<uint8_t>(code);
-    lzw.stringLength[code] = 1;
+    const auto byte = static_cast<uint8_t>(code);
+    lzw.table[code] = LzwEntry{byte, uint64_t{byte} << 56, 1, 0, 1};
   }
   lzw.blockPos = lzw.blockLength = 0;
   lzw.dataEnded = false;
@@ -140,25 +187,20 @@ void DecodeLzwStream(uint8_t minimumCodeSize, GifRowDoneProc rowDone) {
   };
   // Writes the string of a code; false when decoding is to stop.
   auto emit = [&](uint32_t code) {
-    const uint32_t length = lzw.stringLength[code];
+    const LzwEntry* entry = &lzw.table[code];
+    const uint32_t length = entry->length;
     if (column + length < width) {
-      uint8_t* const start = row + column;
-      uint8_t* out = start + length;
-      do {
-        *--out = lzw.suffix[code];
-        code = lzw.prefix[code];
-      } while (out != start);
+      if (length > 8 || column + 8 <= width)
+        WriteString(row + column, entry);
+      else
+        WriteShortString(row + column, entry);
       column += length;
       return true;
     }
-    uint8_t* out = lzw.stringBuffer.data() + length;
-    do {
-      *--out = lzw.suffix[code];
-      code = lzw.prefix[code];
-    } while (out != lzw.stringBuffer.data());
+    WriteString(lzw.stringBuffer.data(), entry);
     for (uint32_t done = 0; done < length;) {
       const uint32_t piece = std::min(length - done, width - column);
-      std::memcpy(row + column, out + done, piece);
+      std::memcpy(row + column, lzw.stringBuffer.data() + done, piece);
       done += piece;
       column += piece;
       if (column == width && !finishRow()) return false;
@@ -208,10 +250,9 @@ void DecodeLzwStream(uint8_t minimumCodeSize, GifRowDoneProc rowDone) {
       if (nextCode < kTableCodes) {
         // The new string is the old one plus the first byte of this code's
         // string, which for the code just being defined is the old one's.
-        lzw.prefix[nextCode] = static_cast<uint16_t>(oldCode);
-        lzw.suffix[nextCode] = code == nextCode ? lzw.firstByte[oldCode] : lzw.firstByte[code];
-        lzw.firstByte[nextCode] = lzw.firstByte[oldCode];
-        lzw.stringLength[nextCode] = static_cast<uint16_t>(lzw.stringLength[oldCode] + 1);
+        const LzwEntry& old = lzw.table[oldCode];
+        const auto byte = static_cast<uint8_t>(code == nextCode ? old.head : lzw.table[code].head);
+        AddEntry(lzw.table[nextCode], old, static_cast<uint16_t>(oldCode), byte);
         ++nextCode;
         if (nextCode >= (1u << codeWidth) && codeWidth < kMaxCodeWidth) ++codeWidth;
       }
