@@ -1,6 +1,7 @@
 #include "viewer/decoders/decoder_registry.h"
 
 #include "viewer/decoders/format_chain.h"
+#include "viewer/decoders/gif.h"
 #include "viewer/jpeg/jpeg_chain.h"
 
 namespace viewer {
@@ -9,6 +10,7 @@ void RegisterJpegDecoder() { JpegRegister(); }
 
 void RegisterOtherDecoders() {
   // The other formats register here as they are built.
+  GifRegister();
 }
 
 void RegisterDecoders() {
