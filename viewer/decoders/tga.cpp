@@ -131,6 +131,22 @@ void ReadTgaRows() {
   } while (!output.stopDecoding);
 }
 
+// count copies of one pixel: the filled part is copied onto the rest, so a
+// run costs a few block copies.
+void FillPixels(uint8_t* at, const uint8_t* value, uint32_t pixelBytes, uint32_t count) {
+  if (pixelBytes == 1) {
+    std::memset(at, value[0], count);
+    return;
+  }
+  const uint32_t total = count * pixelBytes;
+  std::memcpy(at, value, pixelBytes);
+  for (uint32_t filled = pixelBytes; filled < total;) {
+    const uint32_t chunk = filled < total - filled ? filled : total - filled;
+    std::memcpy(at + filled, at, chunk);
+    filled += chunk;
+  }
+}
+
 }  // namespace
 
 void TgaRegister() { tga.previousHandler = RegisterFormat(TgaHandler); }
@@ -201,15 +217,27 @@ bool BeginTga() {
 void DecodeTgaRle() {
   const uint32_t pixelBytes = imageInfo.bytesPerPixel;
   const uint32_t rowWidth = output.sourceWidth;
-  uint8_t value[4] = {};
+  const uint32_t longestPacket = 1 + 128 * pixelBytes;
+  uint8_t packet[1 + 128 * 4];
+  ImageInput& in = imageInput;
   TakeIoResult();
   while (!output.stopDecoding) {
+    // A packet wholly in the buffer is used where it lies; otherwise it is
+    // read with ReadBytes, which refills the buffer.
+    const uint8_t* pixels = nullptr;
     uint8_t header = 0;
-    ReadBytes(&header, 1);
+    if (in.inputPos + longestPacket <= in.inputFill) {
+      header = in.inputBuffer[in.inputPos];
+      pixels = in.inputBuffer + in.inputPos + 1;
+      in.inputPos += 1 + (header >= 128 ? 1 : header + 1u) * pixelBytes;
+    } else {
+      ReadBytes(&header, 1);
+      ReadBytes(packet, static_cast<uint16_t>((header >= 128 ? 1 : header + 1u) * pixelBytes));
+      if (DataEnded()) break;
+      pixels = packet;
+    }
     const bool run = header >= 128;
     uint32_t n = run ? header - 127u : header + 1u;
-    if (run) ReadBytes(value, static_cast<uint16_t>(pixelBytes));
-    if (DataEnded()) break;
     // A packet that crosses row ends fills the rows it reaches; it ends with
     // the image's last row.
     while (n > 0 && !output.stopDecoding) {
@@ -217,16 +245,15 @@ void DecodeTgaRle() {
       const uint32_t take = n < room ? n : room;
       uint8_t* at = output.rowBuffer + output.rowColumn * pixelBytes;
       if (run) {
-        for (uint32_t i = 0; i < take; ++i) std::memcpy(at + i * pixelBytes, value, pixelBytes);
+        FillPixels(at, pixels, pixelBytes, take);
       } else {
-        ReadBytes(at, static_cast<uint16_t>(take * pixelBytes));
-        if (DataEnded()) break;
+        std::memcpy(at, pixels, take * pixelBytes);
+        pixels += take * pixelBytes;
       }
       n -= take;
       output.rowColumn = static_cast<uint16_t>(output.rowColumn + take);
       if (output.rowColumn >= rowWidth) NextRow();
     }
-    if (DataEnded()) break;
   }
   output.stopDecoding = true;
 }
