@@ -131,7 +131,7 @@ void ReadTgaRows() {
   } while (!output.stopDecoding);
 }
 
-// count copies of one pixel: the filled part is copied onto the rest, so a
+// Writes count copies of one pixel: the filled part is copied onto the rest, so a
 // run costs a few block copies.
 void FillPixels(uint8_t* at, const uint8_t* value, uint32_t pixelBytes, uint32_t count) {
   if (pixelBytes == 1) {
