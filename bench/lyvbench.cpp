@@ -34,6 +34,7 @@ uint8_t* inputBuffer = nullptr;
 constexpr BenchSuite kSuites[] = {
     AddJpegCases,
     AddGifCases,
+    AddTgaCases,
 };
 
 template <class F>

@@ -2,6 +2,8 @@
 
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/gif.h"
+#include "viewer/decoders/iff.h"
+#include "viewer/decoders/tga.h"
 #include "viewer/jpeg/jpeg_chain.h"
 
 namespace viewer {
@@ -11,6 +13,8 @@ void RegisterJpegDecoder() { JpegRegister(); }
 void RegisterOtherDecoders() {
   // The other formats register here as they are built.
   GifRegister();
+  TgaRegister();
+  IffRegister();
 }
 
 void RegisterDecoders() {

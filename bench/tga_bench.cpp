@@ -1,0 +1,121 @@
+// The Targa cases: a 12-megapixel 24-bit picture, run-length coded and raw
+// (pamtotga), decoded through the format chain and the output stage into
+// red-first truecolor rows that are thrown away, against ImageMagick's
+// MagickWand reading the file and exporting its pixels as 8-bit RGB on one
+// thread.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_case.h"
+#include "viewer/decoders/format_chain.h"
+#include "viewer/decoders/image_info.h"
+#include "viewer/decoders/image_input.h"
+#include "viewer/decoders/tga.h"
+#include "viewer/output/output_pipeline.h"
+
+#if LYV_BENCH_MAGICKWAND
+#if __has_include(<MagickWand/MagickWand.h>)
+#include <MagickWand/MagickWand.h>
+#else
+#include <wand/MagickWand.h>
+#endif
+#endif
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BenchFile {
+  const char* name;     // 8.3 name in the bench folder
+  const char* source;   // the picture it is made from
+  const char* options;  // pamtotga options
+  const char* caseName;
+};
+// The plasma has few runs; its posterized form has long ones.
+constexpr BenchFile kFiles[] = {
+    {"RLE24.TGA", "plasma.ppm", "-rgb", "tga_rle24"},
+    {"RAW24.TGA", "plasma.ppm", "-rgb -norle", "tga_raw24"},
+    {"RLEFLAT.TGA", "flat.ppm", "-rgb", "tga_rle24_runs"},
+};
+
+bool MakeFiles(const fs::path& folder) {
+  const fs::path source = folder / "plasma.ppm";
+  // The same photo-like plasma as the JPEG cases.
+  if (!MakeOnce(source, "convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 -depth 8 %o")) return false;
+  if (!MakeOnce(folder / "flat.ppm", "convert '" + source.string() + "' -posterize 5 -depth 8 %o")) return false;
+  for (const BenchFile& f : kFiles) {
+    const fs::path from = folder / f.source;
+    if (!MakeOnce(folder / f.name, std::string("pamtotga ") + f.options + " '" + from.string() + "' > %o")) return false;
+  }
+  return true;
+}
+
+bool DiscardRows(uint16_t) { return true; }
+
+// Ours: probe, begin, rows and conversion, as the viewer decodes a Targa image
+// for a truecolor display.
+bool DecodeOurs(const BenchFile& file) {
+  using namespace viewer;
+  OutputInit(InputBuffer());
+  InitFormatChain();
+  TgaRegister();
+  output.byteOrderBgr = false;
+  output.displayColours = 280;
+  if (!OpenImageFile(std::string("C:\\") + file.name)) return false;
+  imageInfo.outputMode = 5;
+  bool ok = formatChain() && decodeSteps.beginDecode();
+  if (ok) {
+    output.showRows = DiscardRows;
+    decodeSteps.runDecode();
+    ok = output.rowCount == imageInfo.height;
+  }
+  EndOutput();
+  CloseImageFile();
+  return ok;
+}
+
+#if LYV_BENCH_MAGICKWAND
+bool DecodeTheirs(const fs::path& path) {
+  MagickWand* wand = NewMagickWand();
+  bool ok = MagickReadImage(wand, ("TGA:" + path.string()).c_str()) == MagickTrue;
+  if (ok) {
+    const size_t width = MagickGetImageWidth(wand), height = MagickGetImageHeight(wand);
+    std::vector<unsigned char> pixels(width * height * 3);
+    ok = MagickExportImagePixels(wand, 0, 0, width, height, "RGB", CharPixel, pixels.data()) == MagickTrue;
+  }
+  DestroyMagickWand(wand);
+  return ok;
+}
+#endif
+
+}  // namespace
+
+bool AddTgaCases(const fs::path& folder, std::vector<BenchCase>& cases) {
+#if LYV_BENCH_MAGICKWAND
+  if (!MakeFiles(folder)) {
+    std::fprintf(stderr, "lyvbench: cannot make the Targa images (ImageMagick's convert and netpbm are needed)\n");
+    return false;
+  }
+  static const bool started = [] {
+    MagickWandGenesis();
+    SetMagickResourceLimit(ThreadResource, 1);
+    return true;
+  }();
+  (void)started;
+  for (const BenchFile& f : kFiles) {
+    const fs::path path = folder / f.name;
+    cases.push_back({f.caseName, [&f] { return DecodeOurs(f); }, [path] { return DecodeTheirs(path); }});
+  }
+  return true;
+#else
+  (void)folder;
+  (void)cases;
+  std::fprintf(stderr, "lyvbench: the Targa cases need ImageMagick's MagickWand (libmagickwand-dev)\n");
+  return false;
+#endif
+}
+
+}  // namespace bench
