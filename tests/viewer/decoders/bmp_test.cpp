@@ -144,6 +144,9 @@ TEST_F(BmpDecoder, ThirdPartyBitmapsDecodeToTheirSource) {
       {"r200", "convert SRC -type palette -compress RLE BMP3:OUT", 1, 8, "256c cBMP"},
       {"r12", "convert SRC -type palette -compress RLE BMP3:OUT", 1, 8, "256c cBMP"},
       {"c24", "convert SRC BMP3:OUT", 0, 24, "16Mc wBMP"},
+      {"c200", "convert SRC -type palette -compress None BMP3:OUT", 0, 8, nullptr},
+      {"c12", "convert SRC -type palette -compress None BMP3:OUT", 0, 4, nullptr},
+      {"c2", "convert SRC -type palette -compress None BMP3:OUT", 0, 1, nullptr},
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.command);
