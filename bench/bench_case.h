@@ -30,5 +30,6 @@ uint8_t* InputBuffer();
 bool AddJpegCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 bool AddGifCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 bool AddTgaCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
+bool AddBmpCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 
 }  // namespace bench

@@ -35,6 +35,7 @@ constexpr BenchSuite kSuites[] = {
     AddJpegCases,
     AddGifCases,
     AddTgaCases,
+    AddBmpCases,
 };
 
 template <class F>

@@ -1,9 +1,11 @@
 #include "viewer/decoders/decoder_registry.h"
 
+#include "viewer/decoders/bmp.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/gif.h"
 #include "viewer/decoders/iff.h"
 #include "viewer/decoders/tga.h"
+#include "viewer/decoders/pcx.h"
 #include "viewer/jpeg/jpeg_chain.h"
 
 namespace viewer {
@@ -15,6 +17,8 @@ void RegisterOtherDecoders() {
   GifRegister();
   TgaRegister();
   IffRegister();
+  BmpRegister();
+  PcxRegister();
 }
 
 void RegisterDecoders() {

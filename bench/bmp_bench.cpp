@@ -1,0 +1,121 @@
+// The BMP cases: a 4000x3000 24-bit bitmap (netpbm's ppmtobmp), the same
+// picture reduced to 256 colours, and that one run-length coded (ImageMagick),
+// decoded through the format chain and the output stage into a sink that
+// discards the rows, against ImageMagick's reader (netpbm has no library
+// reader for BMP) filling a pixel buffer, limited to one thread as ours is.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_case.h"
+#include "viewer/decoders/bmp.h"
+#include "viewer/decoders/format_chain.h"
+#include "viewer/decoders/image_info.h"
+#include "viewer/decoders/image_input.h"
+#include "viewer/output/output_pipeline.h"
+
+#ifdef LYV_HAVE_MAGICKWAND
+#if __has_include(<MagickWand/MagickWand.h>)
+#include <MagickWand/MagickWand.h>
+#else
+#include <wand/MagickWand.h>
+#endif
+#endif
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool DiscardRows(uint16_t) { return true; }
+
+// One file through the chain as the viewer decodes it, in the output mode.
+bool DecodeOurs(const std::string& dosName, uint8_t outputMode) {
+  using namespace viewer;
+  OutputInit(InputBuffer());
+  InitFormatChain();
+  BmpRegister();
+  output.byteOrderBgr = true;
+  if (!OpenImageFile(dosName)) return false;
+  imageInfo.outputMode = 5;
+  bool ok = formatChain();
+  if (ok) {
+    imageInfo.outputMode = outputMode;
+    ok = decodeSteps.beginDecode();
+    if (ok) {
+      output.showRows = DiscardRows;
+      decodeSteps.runDecode();
+      ok = output.rowCount == imageInfo.height;
+    }
+    EndOutput();
+  }
+  CloseImageFile();
+  return ok;
+}
+
+#ifdef LYV_HAVE_MAGICKWAND
+bool DecodeTheirs(const fs::path& path) {
+  MagickWand* wand = NewMagickWand();
+  bool ok = MagickReadImage(wand, path.c_str()) == MagickTrue;
+  if (ok) {
+    const size_t width = MagickGetImageWidth(wand), height = MagickGetImageHeight(wand);
+    std::vector<unsigned char> pixels(width * height * 3);
+    ok = MagickExportImagePixels(wand, 0, 0, width, height, "BGR", CharPixel, pixels.data()) == MagickTrue;
+  }
+  DestroyMagickWand(wand);
+  return ok;
+}
+#endif
+
+struct BenchFile {
+  const char* name;     // 8.3 name in the bench folder
+  const char* command;  // makes %o from plasma.ppm (SRC)
+  uint8_t outputMode;
+  const char* caseName;
+};
+
+}  // namespace
+
+bool AddBmpCases(const fs::path& folder, std::vector<BenchCase>& cases) {
+#ifndef LYV_HAVE_MAGICKWAND
+  (void)folder;
+  (void)cases;
+  std::fprintf(stderr, "lyvbench: the BMP cases need ImageMagick's MagickWand library\n");
+  return false;
+#else
+  const fs::path source = folder / "plasma.ppm";
+  const std::string src = "'" + source.string() + "'";
+  // The same source picture as the JPEG cases.
+  if (!MakeOnce(source, "convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 %o")) return false;
+  const BenchFile files[] = {
+      {"P24.BMP", "ppmtobmp -bpp=24 SRC > %o", 5, "bmp_24bit_truecolor"},
+      {"P8.BMP", "convert SRC +dither -colors 256 -type palette -compress None BMP3:%o", 3, "bmp_8bit_palette"},
+      {"R8.BMP", "convert SRC +dither -colors 256 -type palette -compress RLE BMP3:%o", 3, "bmp_rle8_palette"},
+  };
+  for (const BenchFile& f : files) {
+    std::string command = f.command;
+    command.replace(command.find("SRC"), 3, src);
+    if (!MakeOnce(folder / f.name, command + " 2>/dev/null")) {
+      std::fprintf(stderr, "lyvbench: cannot make %s (netpbm and ImageMagick are needed)\n", f.name);
+      return false;
+    }
+  }
+  static const bool started = [] {
+    MagickWandGenesis();
+    MagickSetResourceLimit(ThreadResource, 1);
+    return true;
+  }();
+  (void)started;
+  for (const BenchFile& f : files) {
+    const std::string dosName = std::string("C:\\") + f.name;
+    const fs::path path = folder / f.name;
+    const uint8_t mode = f.outputMode;
+    cases.push_back({f.caseName, [dosName, mode] { return DecodeOurs(dosName, mode); },
+                     [path] { return DecodeTheirs(path); }});
+  }
+  return true;
+#endif
+}
+
+}  // namespace bench

@@ -1,0 +1,5 @@
+// The PCX decoder alone through the format chain and the output stage.
+#include "fuzz/chain_fuzz_driver.h"
+#include "viewer/decoders/pcx.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzChain(data, size, viewer::PcxRegister); }
