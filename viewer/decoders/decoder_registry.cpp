@@ -1,6 +1,8 @@
 #include "viewer/decoders/decoder_registry.h"
 
 #include "viewer/decoders/format_chain.h"
+#include "viewer/decoders/photocd.h"
+#include "viewer/decoders/pnm.h"
 #include "viewer/jpeg/jpeg_chain.h"
 
 namespace viewer {
@@ -9,6 +11,8 @@ void RegisterJpegDecoder() { JpegRegister(); }
 
 void RegisterOtherDecoders() {
   // The other formats register here as they are built.
+  PnmRegister();
+  PcdRegister();
 }
 
 void RegisterDecoders() {
