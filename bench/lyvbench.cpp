@@ -33,6 +33,9 @@ uint8_t* inputBuffer = nullptr;
 // Every format's suite, in the order the cases are printed.
 constexpr BenchSuite kSuites[] = {
     AddJpegCases,
+#ifdef LYV_BENCH_NETPBM
+    AddPnmCases,
+#endif
 };
 
 template <class F>
