@@ -303,7 +303,7 @@ TEST_F(Pnm, TextFormsSeparateSamplesByAnyNonDigit) {
   options.registerDecoders = PnmRegister;
   EXPECT_EQ(testing_support::DecodeThroughChain("C:\\T.PNM", options).Pixels(),
             (std::vector<uint8_t>{2, 1, 44, 255, 4, 3}));
-  // The grey map of the Part's example: samples of maxval 15 stay dark.
+  // A grey map of maximum 15 with CR LF line ends: its samples stay dark.
   const ChainPicture dark = Decode(Padded("P2\r\n3 1\r\n15\r\n0 7 15\r\n"), 3);
   EXPECT_EQ(dark.Pixels(), (std::vector<uint8_t>{0, 7, 15}));
   // The last sample may end with the file.
