@@ -31,5 +31,6 @@ bool AddJpegCases(const std::filesystem::path& folder, std::vector<BenchCase>& c
 bool AddGifCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 bool AddTgaCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 bool AddBmpCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
+bool AddPnmCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 
 }  // namespace bench

@@ -36,6 +36,9 @@ constexpr BenchSuite kSuites[] = {
     AddGifCases,
     AddTgaCases,
     AddBmpCases,
+#ifdef LYV_BENCH_NETPBM
+    AddPnmCases,
+#endif
 };
 
 template <class F>

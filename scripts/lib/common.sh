@@ -23,6 +23,7 @@ SDL_PACKAGES=(libsdl2-dev)
 # a virtual X display shows the window host.
 TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick libgif-dev)
 TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick netpbm libmagickwand-dev)
+TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick netpbm libnetpbm-dev)
 
 # configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {

@@ -72,7 +72,7 @@ ChainPicture DecodeThroughChain(const std::string& dosName, const ChainOptions& 
   output.hicolor15 = false;
   output.displayColours = DisplayColoursOf(options.outputMode);
   if (!OpenImageFile(dosName)) return picture;
-  imageInfo.outputMode = 5;
+  imageInfo.outputMode = options.probeMode;
   picture.recognised = formatChain();
   if (picture.recognised) {
     imageInfo.outputMode = options.outputMode;

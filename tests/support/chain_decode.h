@@ -33,6 +33,7 @@ struct ChainOptions {
   // Registers the decoders under test on a fresh chain; null means every
   // decoder (RegisterDecoders).
   void (*registerDecoders)() = nullptr;
+  uint8_t probeMode = 5;  // the mode of the probe (the directory's preview probes with 6)
 };
 
 // Decodes the DOS file dosName. The caller owns a VirtualPc whose drives

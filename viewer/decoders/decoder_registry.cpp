@@ -6,6 +6,8 @@
 #include "viewer/decoders/iff.h"
 #include "viewer/decoders/tga.h"
 #include "viewer/decoders/pcx.h"
+#include "viewer/decoders/photocd.h"
+#include "viewer/decoders/pnm.h"
 #include "viewer/jpeg/jpeg_chain.h"
 
 namespace viewer {
@@ -19,6 +21,8 @@ void RegisterOtherDecoders() {
   IffRegister();
   BmpRegister();
   PcxRegister();
+  PnmRegister();
+  PcdRegister();
 }
 
 void RegisterDecoders() {
