@@ -14,7 +14,7 @@
 #include "viewer/decoders/tga.h"
 #include "viewer/output/output_pipeline.h"
 
-#if LYV_BENCH_MAGICKWAND
+#ifdef LYV_HAVE_MAGICKWAND
 #if __has_include(<MagickWand/MagickWand.h>)
 #include <MagickWand/MagickWand.h>
 #else
@@ -77,7 +77,7 @@ bool DecodeOurs(const BenchFile& file) {
   return ok;
 }
 
-#if LYV_BENCH_MAGICKWAND
+#ifdef LYV_HAVE_MAGICKWAND
 bool DecodeTheirs(const fs::path& path) {
   MagickWand* wand = NewMagickWand();
   bool ok = MagickReadImage(wand, ("TGA:" + path.string()).c_str()) == MagickTrue;
@@ -94,7 +94,7 @@ bool DecodeTheirs(const fs::path& path) {
 }  // namespace
 
 bool AddTgaCases(const fs::path& folder, std::vector<BenchCase>& cases) {
-#if LYV_BENCH_MAGICKWAND
+#ifdef LYV_HAVE_MAGICKWAND
   if (!MakeFiles(folder)) {
     std::fprintf(stderr, "lyvbench: cannot make the Targa images (ImageMagick's convert and netpbm are needed)\n");
     return false;

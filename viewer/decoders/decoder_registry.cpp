@@ -4,10 +4,10 @@
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/gif.h"
 #include "viewer/decoders/iff.h"
-#include "viewer/decoders/tga.h"
 #include "viewer/decoders/pcx.h"
 #include "viewer/decoders/photocd.h"
 #include "viewer/decoders/pnm.h"
+#include "viewer/decoders/tga.h"
 #include "viewer/jpeg/jpeg_chain.h"
 
 namespace viewer {
@@ -15,12 +15,11 @@ namespace viewer {
 void RegisterJpegDecoder() { JpegRegister(); }
 
 void RegisterOtherDecoders() {
-  // The other formats register here as they are built.
   GifRegister();
   TgaRegister();
-  IffRegister();
   BmpRegister();
   PcxRegister();
+  IffRegister();
   PnmRegister();
   PcdRegister();
 }
