@@ -28,5 +28,6 @@ bool MakeOnce(const std::filesystem::path& target, const std::string& command);
 uint8_t* InputBuffer();
 
 bool AddJpegCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
+bool AddPngCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 
 }  // namespace bench

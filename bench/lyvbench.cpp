@@ -33,6 +33,7 @@ uint8_t* inputBuffer = nullptr;
 // Every format's suite, in the order the cases are printed.
 constexpr BenchSuite kSuites[] = {
     AddJpegCases,
+    AddPngCases,
 };
 
 template <class F>
