@@ -29,11 +29,11 @@ constexpr const char* kListingCommand =
 bool MakeFiles(const fs::path& folder) {
   const fs::path plasma = PlasmaSource(folder);
   if (plasma.empty()) return false;
-  if (!MakeOnce(folder / "PLASMA.PNG", "convert '" + plasma.string() + "' PNG24:%o")) return false;
-  const fs::path listing = folder / "listing.png";
+  if (!MakeOnce(folder / "INFPHOTO.PNG", "convert '" + plasma.string() + "' PNG24:%o")) return false;
+  const fs::path listing = folder / "inflisting.png";
   if (!MakeOnce(listing, kListingCommand)) return false;
   const std::string text = "'" + listing.string() + "'";
-  return MakeOnce(folder / "SHOT.PNG",
+  return MakeOnce(folder / "INFSHOT.PNG",
                   "convert -size 4000x3000 xc:'#d8dce0' -fill '#2a4d8f' -draw 'rectangle 0,0 3999,48' "
                   "\\( -size 1900x2850 tile:" + text + " \\) -geometry +60+90 -composite "
                   "\\( " + text + " -resize 130% -fill '#4060a0' -tint 60 -write mpr:t2 +delete "
@@ -130,13 +130,13 @@ bool AddInflateCases(const fs::path& folder, std::vector<BenchCase>& cases) {
     return false;
   }
   static Bytes window(viewer::kInflateWindowBytes);
-  for (const char* name : {"PLASMA", "SHOT"}) {
+  for (const char* name : {"INFPHOTO", "INFSHOT"}) {
     auto* stream = new IdatStream;  // lives as long as the cases
     if (!ReadIdat(folder / (std::string(name) + ".PNG"), *stream)) {
       std::fprintf(stderr, "lyvbench: no image data in %s.PNG\n", name);
       return false;
     }
-    std::string caseName = std::string("inflate_") + name;
+    std::string caseName = std::string("inflate_") + (name + 3);
     for (char& c : caseName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     cases.push_back({caseName, [stream] { return InflateOurs(*stream, window); },
                      [stream] { return InflateTheirs(*stream, window); }});

@@ -267,6 +267,67 @@ TEST_F(InflateTest, DistanceOfAWholeWindowReachesTheOldestByte) {
   }
 }
 
+// Writes a match with the fixed code (RFC 1951, 3.2.5).
+void FixedMatch(BitWriter& w, uint32_t length, uint32_t distance) {
+  static const uint16_t lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const uint16_t distanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
+                                            33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+                                            1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  uint32_t l = 28;
+  while (lengthBase[l] > length) --l;
+  FixedSymbol(w, 257 + l);
+  const uint32_t lengthExtra = l < 8 || l == 28 ? 0 : (l - 4) / 4;
+  w.Bits(length - lengthBase[l], lengthExtra);
+  uint32_t d = 29;
+  while (distanceBase[d] > distance) --d;
+  w.Code(d, 5);
+  w.Bits(distance - distanceBase[d], d < 4 ? 0 : (d - 2) / 2);
+}
+
+// Random literals and matches of every length, at distances from 1 to the
+// whole window, checked against a byte-by-byte model of the window: long
+// ranges take the fast path, one-byte ranges the careful one.
+TEST_F(InflateTest, MatchesOfEveryKindGiveTheBytesOfAPlainCopy) {
+  std::mt19937 rng(42);
+  Bytes expected;
+  BitWriter w;
+  w.Bits(0, 3);  // a stored block fills the window first
+  w.Align();
+  for (uint8_t b : Bytes{0x00, 0x80, 0xFF, 0x7F}) w.Byte(b);
+  for (int i = 0; i < 32768; ++i) {
+    expected.push_back(static_cast<uint8_t>(rng()));
+    w.Byte(expected.back());
+  }
+  w.Bits(1, 1);
+  w.Bits(1, 2);
+  for (int op = 0; op < 60000; ++op) {
+    const uint32_t kind = rng() % 8;
+    if (kind == 0) {
+      expected.push_back(static_cast<uint8_t>(rng()));
+      FixedSymbol(w, expected.back());
+      continue;
+    }
+    const uint32_t length = rng() % 4 == 0 ? 3 + rng() % 256 : 3 + rng() % 20;
+    uint32_t distance;
+    switch (kind) {
+      case 1: distance = 1 + rng() % 16; break;
+      case 2: distance = 32768 - rng() % 300; break;
+      case 3: distance = 16 + rng() % 32; break;
+      default: distance = 1 + rng() % 32768; break;
+    }
+    for (uint32_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+    FixedMatch(w, length, distance);
+  }
+  FixedSymbol(w, 256);
+  for (const std::vector<size_t>& sizes : {std::vector<size_t>{1u << 24}, {1}, {17, 5}}) {
+    SetInput(w.bytes, sizes);
+    ASSERT_EQ(Run(), kInflateDone);
+    ASSERT_EQ(h.output.size(), expected.size());
+    EXPECT_TRUE(h.output == expected);
+  }
+}
+
 // Literal/length code: 'a', end of block, lengths 3 and 4 (two bits each).
 std::vector<uint8_t> FourCodes() {
   std::vector<uint8_t> literal(259, 0);
