@@ -56,6 +56,25 @@ void FixedSymbol(BitWriter& w, uint32_t symbol) {
   else w.Code(0xC0 + symbol - 280, 8);
 }
 
+// The header of a block with the fixed code.
+void FixedHeader(BitWriter& w, bool final = true) {
+  w.Bits(final ? 1 : 0, 1);
+  w.Bits(1, 2);
+}
+
+// A fixed block of 'z' and 400 matches of 258 at distance 1: 103201 bytes.
+Bytes LongRun() {
+  BitWriter w;
+  FixedHeader(w);
+  FixedSymbol(w, 'z');
+  for (int i = 0; i < 400; ++i) {
+    FixedSymbol(w, 285);
+    w.Code(0, 5);
+  }
+  FixedSymbol(w, 256);
+  return w.bytes;
+}
+
 // Canonical codes of a set of code lengths (RFC 1951, 3.2.2).
 std::vector<uint32_t> CanonicalCodes(const std::vector<uint8_t>& lengths) {
   uint32_t count[16] = {}, next[16] = {};
@@ -171,8 +190,7 @@ TEST_F(InflateTest, StoredBlockWithWrongComplementIsBadData) {
 
 TEST_F(InflateTest, StoredBlocksAfterCodedBitsStartAtTheNextByte) {
   BitWriter w;
-  w.Bits(0, 1);
-  w.Bits(1, 2);
+  FixedHeader(w, false);
   FixedSymbol(w, 'x');
   FixedSymbol(w, 256);
   w.Bits(1, 1);
@@ -194,8 +212,7 @@ TEST_F(InflateTest, BlockType3IsABadBlock) {
 TEST_F(InflateTest, FixedCodes286And287AreInvalid) {
   for (uint32_t symbol : {286u, 287u}) {
     BitWriter w;
-    w.Bits(1, 1);
-    w.Bits(1, 2);
+    FixedHeader(w);
     FixedSymbol(w, 'a');
     FixedSymbol(w, symbol);
     w.Bits(0, 5);
@@ -207,8 +224,7 @@ TEST_F(InflateTest, FixedCodes286And287AreInvalid) {
 TEST_F(InflateTest, FixedDistanceCodes30And31AreInvalid) {
   for (uint32_t code : {30u, 31u}) {
     BitWriter w;
-    w.Bits(1, 1);
-    w.Bits(1, 2);
+    FixedHeader(w);
     FixedSymbol(w, 'a');
     FixedSymbol(w, 257);
     w.Code(code, 5);
@@ -219,8 +235,7 @@ TEST_F(InflateTest, FixedDistanceCodes30And31AreInvalid) {
 
 TEST_F(InflateTest, DistanceOneLength258RepeatsTheLastByte) {
   BitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
+  FixedHeader(w);
   FixedSymbol(w, 'q');
   FixedSymbol(w, 285);
   w.Code(0, 5);
@@ -231,8 +246,7 @@ TEST_F(InflateTest, DistanceOneLength258RepeatsTheLastByte) {
 
 TEST_F(InflateTest, DistanceBeforeTheFirstByteIsBadData) {
   BitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
+  FixedHeader(w);
   FixedSymbol(w, 'q');
   FixedSymbol(w, 257);
   w.Code(1, 5);  // distance 2
@@ -251,8 +265,7 @@ TEST_F(InflateTest, DistanceOfAWholeWindowReachesTheOldestByte) {
     for (uint8_t b : Bytes{0x00, 0x40, 0xFF, 0xBF}) w.Byte(b);
     for (size_t i = 0; i < 16384; ++i) w.Byte(data[half * 16384 + i]);
   }
-  w.Bits(1, 1);
-  w.Bits(1, 2);
+  FixedHeader(w);
   FixedSymbol(w, 285);
   w.Code(29, 5);
   w.Bits(8191, 13);
@@ -299,8 +312,7 @@ TEST_F(InflateTest, MatchesOfEveryKindGiveTheBytesOfAPlainCopy) {
     expected.push_back(static_cast<uint8_t>(rng()));
     w.Byte(expected.back());
   }
-  w.Bits(1, 1);
-  w.Bits(1, 2);
+  FixedHeader(w);
   for (int op = 0; op < 60000; ++op) {
     const uint32_t kind = rng() % 8;
     if (kind == 0) {
@@ -496,37 +508,18 @@ TEST_F(InflateTest, RepeatsRunOnIntoTheDistanceLengths) {
 }
 
 TEST_F(InflateTest, OutputReachesTheSinkInWholeWindows) {
-  // Fixed block: 'z' then 400 matches of 258 at distance 1 = 103201 bytes.
-  BitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
-  FixedSymbol(w, 'z');
-  for (int i = 0; i < 400; ++i) {
-    FixedSymbol(w, 285);
-    w.Code(0, 5);
-  }
-  FixedSymbol(w, 256);
-  EXPECT_EQ(Run(w.bytes), kInflateDone);
+  EXPECT_EQ(Run(LongRun()), kInflateDone);
   EXPECT_EQ(h.output, Repeat('z', 103201));
   EXPECT_EQ(h.sinkCounts, (std::vector<uint32_t>{32768, 32768, 32768, 103201 - 3 * 32768}));
 }
 
 TEST_F(InflateTest, SinkCodeStopsDecoding) {
-  BitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
-  FixedSymbol(w, 'z');
-  for (int i = 0; i < 400; ++i) {
-    FixedSymbol(w, 285);
-    w.Code(0, 5);
-  }
-  FixedSymbol(w, 256);
   h.stopAtSink = 2;
-  EXPECT_EQ(Run(w.bytes), 100);
+  EXPECT_EQ(Run(LongRun()), 100);
   EXPECT_EQ(h.sinkCounts.size(), 2u);
   h.stopAtSink = 4;
   h.stopCode = 9;
-  EXPECT_EQ(Run(w.bytes), 9);
+  EXPECT_EQ(Run(LongRun()), 9);
 }
 
 TEST_F(InflateTest, FeedCodeStopsDecoding) {
@@ -547,8 +540,7 @@ TEST_F(InflateTest, NoMemoryForTheTablesOfADynamicBlock) {
   EXPECT_EQ(Run(w.bytes), kInflateNoMemory);
   // A fixed block needs no memory.
   BitWriter fixed;
-  fixed.Bits(1, 1);
-  fixed.Bits(1, 2);
+  FixedHeader(fixed);
   FixedSymbol(fixed, 'a');
   FixedSymbol(fixed, 256);
   EXPECT_EQ(Run(fixed.bytes), kInflateDone);
