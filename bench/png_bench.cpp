@@ -37,8 +37,8 @@ constexpr PngFile kPngFiles[] = {
 };
 
 bool MakePngFiles(const fs::path& folder) {
-  const fs::path source = folder / "plasma.ppm";
-  if (!MakeOnce(source, "convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 %o")) return false;
+  const fs::path source = PlasmaSource(folder);
+  if (source.empty()) return false;
   for (const PngFile& f : kPngFiles) {
     // The options end in the output format's prefix, which the name follows.
     const fs::path target = folder / f.name;

@@ -3,8 +3,13 @@
 // window, which is handed to the sink each time it fills and once more, with
 // what is left, at the end of the stream.
 //
-// Every step first takes the careful path: bits fetched byte by byte across
-// feed calls, bytes written one at a time with the window's wrap.
+// Codes are decoded on a fast path while at least kFastInput bytes of the
+// range and kFastOutput bytes of the window are left: the bit buffer is
+// refilled eight bytes at a time, several literals are taken per refill and
+// matches are copied in 8- and 16-byte pieces that never write past the
+// match. Near the end of the range or the window the careful path takes one
+// code at a time: bits fetched byte by byte across feed calls, bytes written
+// one at a time with the window's wrap. Both give the same bytes.
 #include "viewer/decoders/inflate.h"
 
 #include <cstring>
@@ -121,9 +126,198 @@ uint16_t CopyMatch(uint32_t length, uint32_t distance) {
   return 0;
 }
 
+// One refill before a literal burst and one before its match read at most
+// 15 bytes; three literals, or two and a match with the 16 bytes after it
+// (see CopyFar), take at most 276 bytes of the window.
+constexpr uint32_t kFastInput = 16;
+constexpr uint32_t kFastOutput = 276;
+// Fast-path results besides the inflater's codes.
+constexpr uint16_t kFastLeft = 0xFFFF;  // the range or the window is nearly used up
+constexpr uint16_t kBlockEnd = 0;
+
+#define LYV_INLINE inline __attribute__((always_inline))
+
+template <uint32_t n>
+LYV_INLINE void CopyPiece(uint8_t* to, const uint8_t* from) {
+  uint8_t piece[n];
+  std::memcpy(piece, from, n);
+  std::memcpy(to, piece, n);
+}
+
+// Copies pieces of n bytes forward, the last one ending exactly at the end
+// (length >= n). With the source at least n bytes away, before or after the
+// destination, every byte read holds what a byte-by-byte copy would read, and
+// nothing after the match is touched.
+template <uint32_t n>
+LYV_INLINE void CopyForward(uint8_t* out, const uint8_t* from, uint32_t length) {
+  uint32_t i = 0;
+  do {
+    CopyPiece<n>(out + i, from + i);
+    i += n;
+  } while (i + n < length);
+  CopyPiece<n>(out + length - n, from + length - n);
+}
+
+// Copies a match inside the window, byte for byte as the careful path does:
+// from = out - distance (a source behind it) or a source after it (one that
+// wrapped around the window's end); neither runs past the window.
+LYV_INLINE void CopyWithin(uint8_t* out, const uint8_t* from, uint32_t length) {
+  const uint32_t apart = static_cast<uint32_t>(from < out ? out - from : from - out);
+  if (apart >= 16 && length >= 16) {
+    CopyForward<16>(out, from, length);
+  } else if (apart >= 8 && length >= 8) {
+    CopyForward<8>(out, from, length);
+  } else if (apart >= 8 && length >= 4) {
+    CopyPiece<4>(out, from);
+    CopyPiece<4>(out + length - 4, from + length - 4);
+  } else if (from + 1 == out) {
+    std::memset(out, out[-1], length);
+  } else if (from < out && length > 8) {
+    // A short period: the first bytes one by one, then the pattern repeats
+    // at a multiple of the distance of at least 8.
+    const uint32_t distance = apart;
+    const uint32_t period = distance * ((8 + distance - 1) / distance);
+    const uint32_t first = length < period ? length : period;
+    for (uint32_t i = 0; i < first; ++i) out[i] = from[i];
+    if (length - first >= 8) {
+      CopyForward<8>(out + first, out + first - period, length - first);
+    } else {
+      for (uint32_t i = first; i < length; ++i) out[i] = out[i - period];
+    }
+  } else {
+    for (uint32_t i = 0; i < length; ++i) out[i] = from[i];
+  }
+}
+
+// Copies a match from a source at least 16 bytes behind it, or after it, in
+// 16-byte pieces; the last piece may run past the match, so the 16 bytes
+// after it are put back afterwards (they may still be needed as the oldest
+// bytes of the window). Every byte read holds what a byte-by-byte copy would
+// read; the source and the 16 bytes after the match lie inside the window.
+LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
+  uint8_t after[16];
+  std::memcpy(after, out + length, 16);
+  uint32_t i = 0;
+  do {
+    CopyPiece<16>(out + i, from + i);
+    i += 16;
+  } while (i < length);
+  std::memcpy(out + length, after, 16);
+}
+
+// Decodes codes while the range and the window have room for a whole step.
+uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable) {
+  constexpr uint32_t literalMask = (1u << kLiteralRootBits) - 1;
+  constexpr uint32_t distanceMask = (1u << kDistanceRootBits) - 1;
+  const uint8_t* in = inflate.input + inflate.inputPos;
+  const uint8_t* const inLimit = inflate.input + inflate.inputEnd - kFastInput;
+  uint8_t* const window = inflate.inflateWindow;
+  const bool windowFilled = work.windowFilled;
+  uint32_t pos = inflate.windowPos;
+  uint64_t bits = work.bitBuffer;
+  uint32_t count = work.bitCount;
+  uint16_t result = kFastLeft;
+
+// Whole bytes up to at least 56 bits (see NeedBits).
+#define LYV_REFILL()                        \
+  do {                                      \
+    bits |= Load64(in) << count;            \
+    in += (63 - count) >> 3;                \
+    count |= 56;                            \
+  } while (false)
+#define LYV_DROP(entry)          \
+  do {                           \
+    bits >>= EntryDrop(entry);   \
+    count -= EntryDrop(entry);   \
+  } while (false)
+
+  while (in <= inLimit && pos <= kInflateWindowBytes - kFastOutput) {
+    LYV_REFILL();
+    uint32_t entry = literalTable[bits & literalMask];
+    if (entry & kEntryLiteral) {
+      // Up to three literals of at most 15 bits fit in one refill.
+      LYV_DROP(entry);
+      window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+      entry = literalTable[bits & literalMask];
+      if (entry & kEntryLiteral) {
+        LYV_DROP(entry);
+        window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+        entry = literalTable[bits & literalMask];
+        if (entry & kEntryLiteral) {
+          LYV_DROP(entry);
+          window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+          continue;
+        }
+      }
+      LYV_REFILL();
+    }
+    // At least 56 bits: a length with its extra bits (20) and a distance
+    // with its extra bits (28).
+    if (entry & kEntryLink) {
+      entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
+      if (entry & kEntryLiteral) {
+        LYV_DROP(entry);
+        window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+        continue;
+      }
+    }
+    if (entry & (kEntryEnd | kEntryInvalid)) {
+      if (entry & kEntryInvalid) return kInflateBadData;
+      LYV_DROP(entry);
+      result = kBlockEnd;
+      break;
+    }
+    const uint32_t length =
+        EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
+    LYV_DROP(entry);
+    entry = distanceTable[bits & distanceMask];
+    if (entry & kEntryLink)
+      entry = distanceTable[EntryValue(entry) + ((bits >> kDistanceRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
+    if (entry & kEntryInvalid) return kInflateBadData;
+    const uint32_t distance =
+        EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
+    LYV_DROP(entry);
+    if (distance <= pos) {
+      if (distance >= 16) {
+        CopyFar(window + pos, window + pos - distance, length);
+      } else {
+        CopyWithin(window + pos, window + pos - distance, length);
+      }
+    } else {
+      if (!windowFilled) return kInflateBadData;
+      // The source lies after the match, from the window's oldest bytes on,
+      // and may run on at the window's start.
+      const uint32_t from = pos + kInflateWindowBytes - distance;
+      if (from + length + 16 <= kInflateWindowBytes) {
+        CopyFar(window + pos, window + from, length);
+      } else {
+        const uint32_t head = length < kInflateWindowBytes - from ? length : kInflateWindowBytes - from;
+        CopyWithin(window + pos, window + from, head);
+        if (length > head) CopyWithin(window + pos + head, window, length - head);
+      }
+    }
+    pos += length;
+  }
+#undef LYV_REFILL
+#undef LYV_DROP
+  inflate.inputPos = static_cast<uint32_t>(in - inflate.input);
+  inflate.windowPos = pos;
+  work.bitBuffer = bits;
+  work.bitCount = count;
+  if (result == kFastLeft && pos == kInflateWindowBytes) {
+    const uint16_t sunk = FlushWindow();
+    if (sunk != 0) return sunk;
+  }
+  return result;
+}
+
 // Decodes literals and matches up to the end of the block.
 uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
   for (;;) {
+    if (inflate.inputEnd - inflate.inputPos >= kFastInput) {
+      const uint16_t fast = DecodeFast(literalTable, distanceTable);
+      if (fast != kFastLeft) return fast;
+    }
     uint32_t entry = 0;
     uint16_t result = DecodeEntry(literalTable, kLiteralRootBits, entry);
     if (result != 0) return result;

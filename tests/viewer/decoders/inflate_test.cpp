@@ -56,6 +56,25 @@ void FixedSymbol(BitWriter& w, uint32_t symbol) {
   else w.Code(0xC0 + symbol - 280, 8);
 }
 
+// The header of a block with the fixed code.
+void FixedHeader(BitWriter& w, bool final = true) {
+  w.Bits(final ? 1 : 0, 1);
+  w.Bits(1, 2);
+}
+
+// A fixed block of 'z' and 400 matches of 258 at distance 1: 103201 bytes.
+Bytes LongRun() {
+  BitWriter w;
+  FixedHeader(w);
+  FixedSymbol(w, 'z');
+  for (int i = 0; i < 400; ++i) {
+    FixedSymbol(w, 285);
+    w.Code(0, 5);
+  }
+  FixedSymbol(w, 256);
+  return w.bytes;
+}
+
 // Canonical codes of a set of code lengths (RFC 1951, 3.2.2).
 std::vector<uint32_t> CanonicalCodes(const std::vector<uint8_t>& lengths) {
   uint32_t count[16] = {}, next[16] = {};
@@ -171,8 +190,7 @@ TEST_F(InflateTest, StoredBlockWithWrongComplementIsBadData) {
 
 TEST_F(InflateTest, StoredBlocksAfterCodedBitsStartAtTheNextByte) {
   BitWriter w;
-  w.Bits(0, 1);
-  w.Bits(1, 2);
+  FixedHeader(w, false);
   FixedSymbol(w, 'x');
   FixedSymbol(w, 256);
   w.Bits(1, 1);
@@ -194,8 +212,7 @@ TEST_F(InflateTest, BlockType3IsABadBlock) {
 TEST_F(InflateTest, FixedCodes286And287AreInvalid) {
   for (uint32_t symbol : {286u, 287u}) {
     BitWriter w;
-    w.Bits(1, 1);
-    w.Bits(1, 2);
+    FixedHeader(w);
     FixedSymbol(w, 'a');
     FixedSymbol(w, symbol);
     w.Bits(0, 5);
@@ -207,8 +224,7 @@ TEST_F(InflateTest, FixedCodes286And287AreInvalid) {
 TEST_F(InflateTest, FixedDistanceCodes30And31AreInvalid) {
   for (uint32_t code : {30u, 31u}) {
     BitWriter w;
-    w.Bits(1, 1);
-    w.Bits(1, 2);
+    FixedHeader(w);
     FixedSymbol(w, 'a');
     FixedSymbol(w, 257);
     w.Code(code, 5);
@@ -219,8 +235,7 @@ TEST_F(InflateTest, FixedDistanceCodes30And31AreInvalid) {
 
 TEST_F(InflateTest, DistanceOneLength258RepeatsTheLastByte) {
   BitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
+  FixedHeader(w);
   FixedSymbol(w, 'q');
   FixedSymbol(w, 285);
   w.Code(0, 5);
@@ -231,8 +246,7 @@ TEST_F(InflateTest, DistanceOneLength258RepeatsTheLastByte) {
 
 TEST_F(InflateTest, DistanceBeforeTheFirstByteIsBadData) {
   BitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
+  FixedHeader(w);
   FixedSymbol(w, 'q');
   FixedSymbol(w, 257);
   w.Code(1, 5);  // distance 2
@@ -251,8 +265,7 @@ TEST_F(InflateTest, DistanceOfAWholeWindowReachesTheOldestByte) {
     for (uint8_t b : Bytes{0x00, 0x40, 0xFF, 0xBF}) w.Byte(b);
     for (size_t i = 0; i < 16384; ++i) w.Byte(data[half * 16384 + i]);
   }
-  w.Bits(1, 1);
-  w.Bits(1, 2);
+  FixedHeader(w);
   FixedSymbol(w, 285);
   w.Code(29, 5);
   w.Bits(8191, 13);
@@ -264,6 +277,66 @@ TEST_F(InflateTest, DistanceOfAWholeWindowReachesTheOldestByte) {
     expected.insert(expected.end(), data.begin(), data.begin() + 258);
     EXPECT_EQ(h.output, expected);
     EXPECT_EQ(h.sinkCounts, (std::vector<uint32_t>{32768, 258}));
+  }
+}
+
+// Writes a match with the fixed code (RFC 1951, 3.2.5).
+void FixedMatch(BitWriter& w, uint32_t length, uint32_t distance) {
+  static const uint16_t lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const uint16_t distanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
+                                            33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+                                            1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  uint32_t l = 28;
+  while (lengthBase[l] > length) --l;
+  FixedSymbol(w, 257 + l);
+  const uint32_t lengthExtra = l < 8 || l == 28 ? 0 : (l - 4) / 4;
+  w.Bits(length - lengthBase[l], lengthExtra);
+  uint32_t d = 29;
+  while (distanceBase[d] > distance) --d;
+  w.Code(d, 5);
+  w.Bits(distance - distanceBase[d], d < 4 ? 0 : (d - 2) / 2);
+}
+
+// Random literals and matches of every length, at distances from 1 to the
+// whole window, checked against a byte-by-byte model of the window: long
+// ranges take the fast path, one-byte ranges the careful one.
+TEST_F(InflateTest, MatchesOfEveryKindGiveTheBytesOfAPlainCopy) {
+  std::mt19937 rng(42);
+  Bytes expected;
+  BitWriter w;
+  w.Bits(0, 3);  // a stored block fills the window first
+  w.Align();
+  for (uint8_t b : Bytes{0x00, 0x80, 0xFF, 0x7F}) w.Byte(b);
+  for (int i = 0; i < 32768; ++i) {
+    expected.push_back(static_cast<uint8_t>(rng()));
+    w.Byte(expected.back());
+  }
+  FixedHeader(w);
+  for (int op = 0; op < 60000; ++op) {
+    const uint32_t kind = rng() % 8;
+    if (kind == 0) {
+      expected.push_back(static_cast<uint8_t>(rng()));
+      FixedSymbol(w, expected.back());
+      continue;
+    }
+    const uint32_t length = rng() % 4 == 0 ? 3 + rng() % 256 : 3 + rng() % 20;
+    uint32_t distance;
+    switch (kind) {
+      case 1: distance = 1 + rng() % 16; break;
+      case 2: distance = 32768 - rng() % 300; break;
+      case 3: distance = 16 + rng() % 32; break;
+      default: distance = 1 + rng() % 32768; break;
+    }
+    for (uint32_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+    FixedMatch(w, length, distance);
+  }
+  FixedSymbol(w, 256);
+  for (const std::vector<size_t>& sizes : {std::vector<size_t>{1u << 24}, {1}, {17, 5}}) {
+    SetInput(w.bytes, sizes);
+    ASSERT_EQ(Run(), kInflateDone);
+    ASSERT_EQ(h.output.size(), expected.size());
+    EXPECT_TRUE(h.output == expected);
   }
 }
 
@@ -435,37 +508,18 @@ TEST_F(InflateTest, RepeatsRunOnIntoTheDistanceLengths) {
 }
 
 TEST_F(InflateTest, OutputReachesTheSinkInWholeWindows) {
-  // Fixed block: 'z' then 400 matches of 258 at distance 1 = 103201 bytes.
-  BitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
-  FixedSymbol(w, 'z');
-  for (int i = 0; i < 400; ++i) {
-    FixedSymbol(w, 285);
-    w.Code(0, 5);
-  }
-  FixedSymbol(w, 256);
-  EXPECT_EQ(Run(w.bytes), kInflateDone);
+  EXPECT_EQ(Run(LongRun()), kInflateDone);
   EXPECT_EQ(h.output, Repeat('z', 103201));
   EXPECT_EQ(h.sinkCounts, (std::vector<uint32_t>{32768, 32768, 32768, 103201 - 3 * 32768}));
 }
 
 TEST_F(InflateTest, SinkCodeStopsDecoding) {
-  BitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
-  FixedSymbol(w, 'z');
-  for (int i = 0; i < 400; ++i) {
-    FixedSymbol(w, 285);
-    w.Code(0, 5);
-  }
-  FixedSymbol(w, 256);
   h.stopAtSink = 2;
-  EXPECT_EQ(Run(w.bytes), 100);
+  EXPECT_EQ(Run(LongRun()), 100);
   EXPECT_EQ(h.sinkCounts.size(), 2u);
   h.stopAtSink = 4;
   h.stopCode = 9;
-  EXPECT_EQ(Run(w.bytes), 9);
+  EXPECT_EQ(Run(LongRun()), 9);
 }
 
 TEST_F(InflateTest, FeedCodeStopsDecoding) {
@@ -486,8 +540,7 @@ TEST_F(InflateTest, NoMemoryForTheTablesOfADynamicBlock) {
   EXPECT_EQ(Run(w.bytes), kInflateNoMemory);
   // A fixed block needs no memory.
   BitWriter fixed;
-  fixed.Bits(1, 1);
-  fixed.Bits(1, 2);
+  FixedHeader(fixed);
   FixedSymbol(fixed, 'a');
   FixedSymbol(fixed, 256);
   EXPECT_EQ(Run(fixed.bytes), kInflateDone);
