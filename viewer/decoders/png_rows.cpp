@@ -11,12 +11,22 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include "viewer/decoders/png_filter_pixels.h"
 #endif
 
 namespace viewer {
 
+#if defined(__SSE2__)
+// png_rows_sse41.cpp.
+void UnfilterPixelsSse41(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
+                         uint32_t count, uint32_t distance);
+#endif
+
 namespace {
+
+#if defined(__SSE2__)
+const bool haveSse41 = __builtin_cpu_supports("sse4.1");
+#endif
 
 uint8_t Paeth(int a, int b, int c) {
   const int pa = b > c ? b - c : c - b;
@@ -26,61 +36,6 @@ uint8_t Paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
-#if defined(__SSE2__)
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-// Loads a pixel of 3 or 4 bytes into the low lanes of a register (the
-// others zero); the store writes only the pixel's bytes.
-__m128i LoadPixel(const uint8_t* p, uint32_t distance) {
-  if (distance == 4) return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(Load32(p))), _mm_setzero_si128());
-  uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
-}
-void StorePixel(uint8_t* p, __m128i v, uint32_t distance) {
-  const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-  if (distance == 4) {
-    std::memcpy(p, &bytes, 4);
-  } else {
-    p[0] = static_cast<uint8_t>(bytes);
-    p[1] = static_cast<uint8_t>(bytes >> 8);
-    p[2] = static_cast<uint8_t>(bytes >> 16);
-  }
-}
-__m128i Abs16(__m128i v) {
-  const __m128i negative = _mm_srai_epi16(v, 15);
-  return _mm_sub_epi16(_mm_xor_si128(v, negative), negative);
-}
-const __m128i kByteMask = _mm_set1_epi16(0xFF);
-
-// Paeth and Average for 3- and 4-byte pixels, lanes of 16 bits per byte.
-void UnfilterPixelsSse2(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
-                        uint32_t count, uint32_t distance) {
-  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
-  for (uint32_t i = 0; i < count; i += distance) {
-    const __m128i b = LoadPixel(previous + i, distance);
-    const __m128i x = LoadPixel(source + i, distance);
-    __m128i predictor;
-    if (filterType == 3) {
-      predictor = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
-    } else {
-      const __m128i pa = Abs16(_mm_sub_epi16(b, c));
-      const __m128i pb = Abs16(_mm_sub_epi16(a, c));
-      const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
-      // a when pa <= pb and pa <= pc; else b when pb <= pc; else c.
-      const __m128i pickC = _mm_cmpgt_epi16(pb, pc);
-      const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-      const __m128i bc = _mm_or_si128(_mm_and_si128(pickC, c), _mm_andnot_si128(pickC, b));
-      predictor = _mm_or_si128(_mm_and_si128(notA, bc), _mm_andnot_si128(notA, a));
-    }
-    a = _mm_and_si128(_mm_add_epi16(x, predictor), kByteMask);
-    StorePixel(row + i, a, distance);
-    c = b;
-  }
-}
-#endif
 
 }  // namespace
 
@@ -110,11 +65,17 @@ void UnfilterRowScalar(uint8_t filterType, const uint8_t* source, uint8_t* row, 
   }
 }
 
-void UnfilterRow(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous, uint32_t count,
-                 uint32_t distance) {
+namespace {
+
+void UnfilterRowVector(bool sse41, uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
+                       uint32_t count, uint32_t distance) {
 #if defined(__SSE2__)
-  if ((filterType == 3 || filterType == 4) && (distance == 3 || distance == 4) && count % distance == 0) {
-    UnfilterPixelsSse2(filterType, source, row, previous, count, distance);
+  if ((filterType == 1 || filterType == 3 || filterType == 4) && (distance == 3 || distance == 4) &&
+      count % distance == 0) {
+    if (sse41)
+      UnfilterPixelsSse41(filterType, source, row, previous, count, distance);
+    else
+      UnfilterPixelsOf(filterType, source, row, previous, count, distance);
     return;
   }
   if (filterType == 2) {
@@ -127,8 +88,26 @@ void UnfilterRow(uint8_t filterType, const uint8_t* source, uint8_t* row, const 
     for (; i < count; ++i) row[i] = static_cast<uint8_t>(source[i] + previous[i]);
     return;
   }
+#else
+  (void)sse41;
 #endif
   UnfilterRowScalar(filterType, source, row, previous, count, distance);
+}
+
+}  // namespace
+
+void UnfilterRow(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous, uint32_t count,
+                 uint32_t distance) {
+#if defined(__SSE2__)
+  UnfilterRowVector(haveSse41, filterType, source, row, previous, count, distance);
+#else
+  UnfilterRowVector(false, filterType, source, row, previous, count, distance);
+#endif
+}
+
+void UnfilterRowSse2(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
+                     uint32_t count, uint32_t distance) {
+  UnfilterRowVector(false, filterType, source, row, previous, count, distance);
 }
 
 namespace {

@@ -15,6 +15,10 @@ void UnfilterRow(uint8_t filterType, const uint8_t* source, uint8_t* row, const 
 // The same, byte by byte: the reference the vector paths must equal.
 void UnfilterRowScalar(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
                        uint32_t count, uint32_t distance);
+// The vector path of processors without SSE4.1 (where UnfilterRow picks
+// the SSE4.1 one), so both can be compared with the scalar loop.
+void UnfilterRowSse2(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
+                     uint32_t count, uint32_t distance);
 
 struct PngPixelFormat {
   uint8_t colourType = 0;

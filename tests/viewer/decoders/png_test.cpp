@@ -607,8 +607,11 @@ TEST(PngFilters, VectorPathsGiveTheScalarBytes) {
         std::vector<uint8_t> source(count), previous(count + 8, 0), fast(count + 8, 0), slow(count + 8, 0);
         for (auto& b : source) b = static_cast<uint8_t>(std::rand());
         for (uint32_t i = 8; i < count + 8; ++i) previous[i] = static_cast<uint8_t>(std::rand());
-        UnfilterRow(type, source.data(), fast.data() + 8, previous.data() + 8, count, distance);
         UnfilterRowScalar(type, source.data(), slow.data() + 8, previous.data() + 8, count, distance);
+        UnfilterRow(type, source.data(), fast.data() + 8, previous.data() + 8, count, distance);
+        EXPECT_EQ(fast, slow) << int(type) << " " << distance << " " << pixels;
+        std::fill(fast.begin(), fast.end(), 0);
+        UnfilterRowSse2(type, source.data(), fast.data() + 8, previous.data() + 8, count, distance);
         EXPECT_EQ(fast, slow) << int(type) << " " << distance << " " << pixels;
         // In place, as for rows gathered across the inflater's pieces.
         std::vector<uint8_t> inPlace(8, 0);
