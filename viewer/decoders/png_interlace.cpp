@@ -50,16 +50,28 @@ int CompletingPass() { return png.keptPasses == 5 ? 5 : 1; }
 // Puts count pixels of a pass row into their columns of the image row, each
 // repeated into the next repeat - 1 columns; from the last pixel down, so
 // the row may be the pass row itself.
-void PlacePixels(const uint8_t* passPixels, uint32_t count, uint8_t* row, int pass, uint32_t repeat) {
-  const uint32_t bytes = imageInfo.bytesPerPixel, width = output.sourceWidth;
-  const AdamPass& geometry = kAdamPasses[pass];
+template <uint32_t kBytes>
+void PlacePixelsOf(const uint8_t* passPixels, uint32_t count, uint8_t* row, const AdamPass& geometry,
+                   uint32_t repeat, uint32_t width) {
   for (uint32_t n = count; n-- > 0;) {
-    uint8_t pixel[4];
-    std::memcpy(pixel, passPixels + n * bytes, bytes);
+    uint8_t pixel[kBytes];
+    std::memcpy(pixel, passPixels + n * kBytes, kBytes);
     const uint32_t column = geometry.firstColumn + n * geometry.columnStep;
+    if (repeat == 1) {
+      std::memcpy(row + column * kBytes, pixel, kBytes);
+      continue;
+    }
     const uint32_t end = std::min(column + repeat, width);
-    for (uint32_t c = column; c < end; ++c) std::memcpy(row + c * bytes, pixel, bytes);
+    for (uint32_t c = column; c < end; ++c) std::memcpy(row + c * kBytes, pixel, kBytes);
   }
+}
+
+void PlacePixels(const uint8_t* passPixels, uint32_t count, uint8_t* row, int pass, uint32_t repeat) {
+  const AdamPass& geometry = kAdamPasses[pass];
+  if (imageInfo.bytesPerPixel == 3)
+    PlacePixelsOf<3>(passPixels, count, row, geometry, repeat, output.sourceWidth);
+  else
+    PlacePixelsOf<1>(passPixels, count, row, geometry, repeat, output.sourceWidth);
 }
 
 // Reads the kept pass's next row at its cursor into its columns of row.
