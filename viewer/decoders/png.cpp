@@ -35,6 +35,7 @@ constexpr uint32_t kMaxRowBytes = kInputBufferBytes;
 // The window is asked for with room to align its start.
 constexpr uint32_t kWindowRequest = kInflateWindowBytes + 8;
 constexpr uint16_t kStopInflate = 100;
+constexpr uint32_t kTempWriteBytes = 32768;
 
 uint32_t BigEndian32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
@@ -282,6 +283,7 @@ void PngRegister() {
   png.previousHandler = RegisterFormat(PngHandler);
   png.rowBlock = nullptr;
   png.windowBlock = nullptr;
+  png.writeBuffer = nullptr;
   png.currentRow = png.previousRow = png.passRow = nullptr;
 }
 
@@ -337,7 +339,12 @@ bool BeginPng() {
   const uint32_t passBytes = std::max<uint32_t>(uint32_t{output.sourceWidth} * imageInfo.bytesPerPixel, 16);
   png.rowBlock = static_cast<uint8_t*>(dos::AllocateBytes(2 * rowBytes + passBytes));
   png.windowBlock = static_cast<uint8_t*>(dos::AllocateBytes(kWindowRequest));
-  if (png.rowBlock == nullptr || png.windowBlock == nullptr) {
+  // Interlaced images outside the smallest preview write their kept passes.
+  png.writeCapacity = std::max(kTempWriteBytes, passBytes);
+  if (png.interlaced && imageInfo.outputMode != 0)
+    png.writeBuffer = static_cast<uint8_t*>(dos::AllocateBytes(png.writeCapacity));
+  if (png.rowBlock == nullptr || png.windowBlock == nullptr ||
+      (png.interlaced && imageInfo.outputMode != 0 && png.writeBuffer == nullptr)) {
     FreePngBuffers();
     return false;
   }
@@ -380,7 +387,8 @@ void FreePngBuffers() {
   EndPasses();
   if (png.rowBlock != nullptr) dos::FreeBytes(png.rowBlock);
   if (png.windowBlock != nullptr) dos::FreeBytes(png.windowBlock);
-  png.rowBlock = png.windowBlock = nullptr;
+  if (png.writeBuffer != nullptr) dos::FreeBytes(png.writeBuffer);
+  png.rowBlock = png.windowBlock = png.writeBuffer = nullptr;
   png.currentRow = png.previousRow = png.passRow = nullptr;
 }
 

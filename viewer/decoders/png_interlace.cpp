@@ -125,7 +125,15 @@ void BeginPass(int pass) {
   StartPngRows(PassWidth(pass, output.sourceWidth));
 }
 
+// Write errors are ignored.
+void FlushWrites() {
+  uint32_t done = 0;
+  if (png.tempWriting && png.writeFill > 0) dos::Write(png.tempFile, png.writeBuffer, png.writeFill, done);
+  png.writeFill = 0;
+}
+
 void ReopenForReading() {
+  FlushWrites();
   if (!png.tempOpen) return;
   dos::Close(png.tempFile);
   png.tempWriting = false;
@@ -172,11 +180,13 @@ bool StartPasses() {
   png.endPass = mode == 0 ? 1 : mode == 6 ? 3 : kPngPasses;
   png.imageRow = 0;
   png.tempSize = 0;
+  png.writeFill = 0;
   png.passCursor.fill(0);
   png.tempOpen = png.tempWriting = false;
   png.tempName.clear();
   BeginPass(0);
   if (png.keptPasses == 0) return true;
+  if (png.writeBuffer == nullptr) return false;
   const std::string name = TempDirectory() + kTempName;
   const dos::DosError error = dos::Create(name, 0, png.tempFile);
   if (error != dos::kOk) {
@@ -195,16 +205,19 @@ void EndPasses() {
   png.tempName.clear();
 }
 
-uint8_t* PassRowDestination() { return png.pass < png.keptPasses ? png.passRow : output.rowBuffer; }
+uint8_t* PassRowDestination() {
+  return png.pass < png.keptPasses ? png.writeBuffer + png.writeFill : output.rowBuffer;
+}
 
 void PassRowDone() {
   const int pass = png.pass;
   const uint32_t y = kAdamPasses[pass].firstRow + png.passRowIndex * kAdamPasses[pass].rowStep;
   if (pass < png.keptPasses) {
     const uint32_t bytes = png.rowPixels * imageInfo.bytesPerPixel;
-    uint32_t done = 0;
-    if (png.tempWriting) dos::Write(png.tempFile, png.passRow, bytes, done);
+    png.writeFill += bytes;
     png.tempSize += bytes;
+    // The buffer always has room for the widest pass row.
+    if (png.writeFill + uint32_t{output.sourceWidth} * imageInfo.bytesPerPixel > png.writeCapacity) FlushWrites();
   } else if (png.keptPasses == 0) {
     // Preview mode 0: each pass-0 pixel stands for 8 x 8 pixels.
     PlacePixels(output.rowBuffer, png.rowPixels, output.rowBuffer, pass, 8);

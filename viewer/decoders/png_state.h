@@ -55,6 +55,11 @@ struct PngState {
   platform::dos::Handle tempFile = 0;
   std::string tempName;
   uint32_t tempSize = 0;
+  // Kept pass rows are converted straight into this buffer, which is
+  // written to the file when it cannot take another row.
+  uint8_t* writeBuffer = nullptr;
+  uint32_t writeCapacity = 0;
+  uint32_t writeFill = 0;
   std::array<uint32_t, 5> passCursor{};
   uint32_t imageRow = 0;  // preview mode 0: the image row of the next pass-0 row
   bool placesOwnNumbers = false;  // scaled: the decoder numbers each row itself
