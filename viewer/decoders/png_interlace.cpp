@@ -98,13 +98,14 @@ void CombineKeptPasses(uint32_t y, uint8_t* row) {
 }
 
 // Delivers the row in rowBuffer times rows (each a copy of the first),
-// ending early when the output stage says stop.
+// ending early when the output stage says stop. The copies come from the
+// pass row, since a flush converts the delivered buffers in place.
 void DeliverRepeated(uint32_t times) {
   const uint32_t bytes = uint32_t{output.sourceWidth} * imageInfo.bytesPerPixel;
+  if (times > 1) std::memcpy(png.passRow, output.rowBuffer, bytes);
   for (uint32_t t = 0; t < times && !output.stopDecoding; ++t) {
-    const uint8_t* filled = output.rowBuffer;
+    if (t > 0) std::memcpy(output.rowBuffer, png.passRow, bytes);
     DeliverPlacedRow();
-    if (t + 1 < times && output.rowBuffer != filled) std::memcpy(output.rowBuffer, filled, bytes);
   }
 }
 
