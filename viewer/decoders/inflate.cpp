@@ -6,8 +6,8 @@
 // Codes are decoded on a fast path while at least kFastInput bytes of the
 // range and kFastOutput bytes of the window are left: the bit buffer is
 // refilled eight bytes at a time, several literals are taken per refill and
-// matches are copied in 8- and 16-byte pieces that never write past the
-// match. Near the end of the range or the window the careful path takes one
+// matches are copied in 8- and 16-byte pieces that leave every byte after the
+// match as it was. Near the end of the range or the window the careful path takes one
 // code at a time: bits fetched byte by byte across feed calls, bytes written
 // one at a time with the window's wrap. Both give the same bytes.
 #include "viewer/decoders/inflate.h"
@@ -54,7 +54,7 @@ uint16_t FillInput() {
 // Makes at least n (at most 32) bits available.
 uint16_t NeedBits(uint32_t n) {
   while (work.bitCount < n) {
-    if (inflate.inputEnd - inflate.inputPos >= 8) {
+    if (inflate.inputEnd >= inflate.inputPos + 8) {
       // Whole bytes up to 56 or more bits; the part of a byte that does not
       // fit is loaded again, unchanged, by the next refill.
       work.bitBuffer |= Load64(inflate.input + inflate.inputPos) << work.bitCount;
@@ -314,7 +314,7 @@ uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable)
 // Decodes literals and matches up to the end of the block.
 uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
   for (;;) {
-    if (inflate.inputEnd - inflate.inputPos >= kFastInput) {
+    if (inflate.inputEnd >= inflate.inputPos + kFastInput) {
       const uint16_t fast = DecodeFast(literalTable, distanceTable);
       if (fast != kFastLeft) return fast;
     }

@@ -27,8 +27,10 @@ inline uint32_t EntryValue(uint32_t entry) { return entry >> 16; }
 inline constexpr uint32_t kLiteralRootBits = 10;
 inline constexpr uint32_t kDistanceRootBits = 10;
 inline constexpr uint32_t kLengthCodeRootBits = 7;
-// The most entries a table of each kind can need with those root sizes (the
-// bound of a complete code of 286 or 30 symbols, lengths up to 15).
+// The most entries a table of each kind can need with those root sizes: for
+// 286 literal/length codes of up to 15 bits the bound of zlib's "enough"
+// count; for the 30 distance codes the root and a 32-entry sub-table for
+// each code longer than the root.
 inline constexpr uint32_t kLiteralTableEntries = 1334;
 inline constexpr uint32_t kDistanceTableEntries = 1984;
 inline constexpr uint32_t kLengthCodeTableEntries = 128;
