@@ -157,6 +157,8 @@ class InflateTest : public ::testing::Test {
     }
   }
   uint16_t Run() {
+    h.nextPiece = 0;
+    h.feedCalls = 0;
     h.output.clear();
     h.sinkCounts.clear();
     inflate.inflateWindow = h.window.data();
@@ -667,6 +669,8 @@ TEST_P(InflateRoundTripTest, GivesBackExactlyTheInput) {
         std::vector<uint32_t> expected(size / kInflateWindowBytes, kInflateWindowBytes);
         expected.push_back(size % kInflateWindowBytes);
         ASSERT_EQ(h.sinkCounts, expected);
+        // The feed is never asked past the stream's last byte.
+        ASSERT_EQ(h.feedCalls, h.pieces.size());
       }
     }
   }
