@@ -277,24 +277,19 @@ uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable)
     const uint32_t distance =
         EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
     LYV_DROP(entry);
-    if (distance <= pos) {
-      if (distance >= 16) {
-        CopyFar(window + pos, window + pos - distance, length);
-      } else {
-        CopyWithin(window + pos, window + pos - distance, length);
-      }
+    // A distance may not reach before the first byte of the stream.
+    if (distance > (windowFilled ? kInflateWindowBytes : pos)) return kInflateBadData;
+    // The source lies behind the match, or after it from the window's
+    // oldest bytes on (where it may run on at the window's start).
+    const uint32_t from = (pos - distance) & kWindowMask;
+    if ((distance >= 16) & (from + length + 16 <= kInflateWindowBytes)) {
+      CopyFar(window + pos, window + from, length);
+    } else if (distance <= pos) {
+      CopyWithin(window + pos, window + from, length);
     } else {
-      if (!windowFilled) return kInflateBadData;
-      // The source lies after the match, from the window's oldest bytes on,
-      // and may run on at the window's start.
-      const uint32_t from = pos + kInflateWindowBytes - distance;
-      if (from + length + 16 <= kInflateWindowBytes) {
-        CopyFar(window + pos, window + from, length);
-      } else {
-        const uint32_t head = length < kInflateWindowBytes - from ? length : kInflateWindowBytes - from;
-        CopyWithin(window + pos, window + from, head);
-        if (length > head) CopyWithin(window + pos + head, window, length - head);
-      }
+      const uint32_t head = length < kInflateWindowBytes - from ? length : kInflateWindowBytes - from;
+      CopyWithin(window + pos, window + from, head);
+      if (length > head) CopyWithin(window + pos + head, window, length - head);
     }
     pos += length;
   }
