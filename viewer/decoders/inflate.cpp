@@ -299,7 +299,9 @@ uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable)
   inflate.windowPos = pos;
   work.bitBuffer = bits;
   work.bitCount = count;
-  if (result == kFastLeft && pos == kInflateWindowBytes) {
+  // kFastOutput keeps the window from filling here; should it, it goes to
+  // the sink as on the careful path.
+  if (pos == kInflateWindowBytes) {
     const uint16_t sunk = FlushWindow();
     if (sunk != 0) return sunk;
   }
