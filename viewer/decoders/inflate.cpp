@@ -6,8 +6,8 @@
 // Codes are decoded on a fast path while at least kFastInput bytes of the
 // range and kFastOutput bytes of the window are left: the bit buffer is
 // refilled eight bytes at a time, several literals are taken per refill and
-// matches are copied in 8- and 16-byte pieces that never write past the
-// match. Near the end of the range or the window the careful path takes one
+// matches are copied in 8- and 16-byte pieces that leave every byte after the
+// match as it was. Near the end of the range or the window the careful path takes one
 // code at a time: bits fetched byte by byte across feed calls, bytes written
 // one at a time with the window's wrap. Both give the same bytes.
 #include "viewer/decoders/inflate.h"
@@ -54,7 +54,7 @@ uint16_t FillInput() {
 // Makes at least n (at most 32) bits available.
 uint16_t NeedBits(uint32_t n) {
   while (work.bitCount < n) {
-    if (inflate.inputEnd - inflate.inputPos >= 8) {
+    if (inflate.inputEnd >= inflate.inputPos + 8) {
       // Whole bytes up to 56 or more bits; the part of a byte that does not
       // fit is loaded again, unchanged, by the next refill.
       work.bitBuffer |= Load64(inflate.input + inflate.inputPos) << work.bitCount;
@@ -277,24 +277,19 @@ uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable)
     const uint32_t distance =
         EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
     LYV_DROP(entry);
-    if (distance <= pos) {
-      if (distance >= 16) {
-        CopyFar(window + pos, window + pos - distance, length);
-      } else {
-        CopyWithin(window + pos, window + pos - distance, length);
-      }
+    // A distance may not reach before the first byte of the stream.
+    if (distance > (windowFilled ? kInflateWindowBytes : pos)) return kInflateBadData;
+    // The source lies behind the match, or after it from the window's
+    // oldest bytes on (where it may run on at the window's start).
+    const uint32_t from = (pos - distance) & kWindowMask;
+    if ((distance >= 16) & (from + length + 16 <= kInflateWindowBytes)) {
+      CopyFar(window + pos, window + from, length);
+    } else if (distance <= pos) {
+      CopyWithin(window + pos, window + from, length);
     } else {
-      if (!windowFilled) return kInflateBadData;
-      // The source lies after the match, from the window's oldest bytes on,
-      // and may run on at the window's start.
-      const uint32_t from = pos + kInflateWindowBytes - distance;
-      if (from + length + 16 <= kInflateWindowBytes) {
-        CopyFar(window + pos, window + from, length);
-      } else {
-        const uint32_t head = length < kInflateWindowBytes - from ? length : kInflateWindowBytes - from;
-        CopyWithin(window + pos, window + from, head);
-        if (length > head) CopyWithin(window + pos + head, window, length - head);
-      }
+      const uint32_t head = length < kInflateWindowBytes - from ? length : kInflateWindowBytes - from;
+      CopyWithin(window + pos, window + from, head);
+      if (length > head) CopyWithin(window + pos + head, window, length - head);
     }
     pos += length;
   }
@@ -304,7 +299,9 @@ uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable)
   inflate.windowPos = pos;
   work.bitBuffer = bits;
   work.bitCount = count;
-  if (result == kFastLeft && pos == kInflateWindowBytes) {
+  // kFastOutput keeps the window from filling here; should it, it goes to
+  // the sink as on the careful path.
+  if (pos == kInflateWindowBytes) {
     const uint16_t sunk = FlushWindow();
     if (sunk != 0) return sunk;
   }
@@ -314,7 +311,7 @@ uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable)
 // Decodes literals and matches up to the end of the block.
 uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
   for (;;) {
-    if (inflate.inputEnd - inflate.inputPos >= kFastInput) {
+    if (inflate.inputEnd >= inflate.inputPos + kFastInput) {
       const uint16_t fast = DecodeFast(literalTable, distanceTable);
       if (fast != kFastLeft) return fast;
     }

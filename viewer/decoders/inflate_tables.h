@@ -25,12 +25,14 @@ inline uint32_t EntryValue(uint32_t entry) { return entry >> 16; }
 
 // Root sizes: wide enough that nearly every code of a block is one lookup.
 inline constexpr uint32_t kLiteralRootBits = 10;
-inline constexpr uint32_t kDistanceRootBits = 10;
+inline constexpr uint32_t kDistanceRootBits = 8;
 inline constexpr uint32_t kLengthCodeRootBits = 7;
-// The most entries a table of each kind can need with those root sizes (the
-// bound of a complete code of 286 or 30 symbols, lengths up to 15).
+// The most entries a complete code can need with those root sizes and codes
+// of up to 15 bits (zlib's "enough" count for 288 and 32 symbols, more than
+// the 286 and 30 a dynamic block may have); the code-length code has no
+// sub-tables.
 inline constexpr uint32_t kLiteralTableEntries = 1334;
-inline constexpr uint32_t kDistanceTableEntries = 1984;
+inline constexpr uint32_t kDistanceTableEntries = 402;
 inline constexpr uint32_t kLengthCodeTableEntries = 128;
 
 enum class CodeKind : uint8_t { literalLength, distance, codeLength };

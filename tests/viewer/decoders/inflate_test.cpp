@@ -157,6 +157,8 @@ class InflateTest : public ::testing::Test {
     }
   }
   uint16_t Run() {
+    h.nextPiece = 0;
+    h.feedCalls = 0;
     h.output.clear();
     h.sinkCounts.clear();
     inflate.inflateWindow = h.window.data();
@@ -280,22 +282,65 @@ TEST_F(InflateTest, DistanceOfAWholeWindowReachesTheOldestByte) {
   }
 }
 
-// Writes a match with the fixed code (RFC 1951, 3.2.5).
+// Length and distance codes (RFC 1951, 3.2.5).
+const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+const uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+uint32_t DistanceExtraBits(uint32_t code) { return code < 4 ? 0 : (code - 2) / 2; }
+
+// Writes a match with the fixed code.
 void FixedMatch(BitWriter& w, uint32_t length, uint32_t distance) {
-  static const uint16_t lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static const uint16_t distanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                            33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                            1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
   uint32_t l = 28;
-  while (lengthBase[l] > length) --l;
+  while (kLengthBase[l] > length) --l;
   FixedSymbol(w, 257 + l);
   const uint32_t lengthExtra = l < 8 || l == 28 ? 0 : (l - 4) / 4;
-  w.Bits(length - lengthBase[l], lengthExtra);
+  w.Bits(length - kLengthBase[l], lengthExtra);
   uint32_t d = 29;
-  while (distanceBase[d] > distance) --d;
+  while (kDistanceBase[d] > distance) --d;
   w.Code(d, 5);
-  w.Bits(distance - distanceBase[d], d < 4 ? 0 : (d - 2) / 2);
+  w.Bits(distance - kDistanceBase[d], DistanceExtraBits(d));
+}
+
+// Codes of every length from 1 to 15 bits, so that the long ones go through
+// sub-tables, in both the literal/length and the distance code.
+TEST_F(InflateTest, CodesOfUpToFifteenBitsDecode) {
+  const uint32_t symbols[16] = {'a', 'b', 'c', 257, 'd', 258, 'e', 259, 'f', 260, 'g', 261, 'h', 285, 256, 'i'};
+  std::vector<uint8_t> literal(286, 0), distance(16, 0);
+  for (uint32_t i = 0; i < 16; ++i) {
+    literal[symbols[i]] = static_cast<uint8_t>(i < 15 ? i + 1 : 15);
+    distance[i] = static_cast<uint8_t>(i < 15 ? i + 1 : 15);
+  }
+  const std::vector<uint32_t> literalCodes = CanonicalCodes(literal), distanceCodes = CanonicalCodes(distance);
+  std::mt19937 rng(3);
+  Bytes expected;
+  BitWriter w;
+  DynamicHeader(w, true, literal, distance);
+  for (int i = 0; i < 20000; ++i) {
+    const uint32_t symbol = symbols[rng() % 16];
+    if (symbol == 256) continue;
+    if (symbol < 256 || expected.size() < 300) {
+      const uint32_t byte = symbol < 256 ? symbol : 'a';
+      w.Code(literalCodes[byte], literal[byte]);
+      expected.push_back(static_cast<uint8_t>(byte));
+      continue;
+    }
+    w.Code(literalCodes[symbol], literal[symbol]);
+    const uint32_t length = symbol == 285 ? 258 : symbol - 254;
+    const uint32_t code = rng() % 16;
+    w.Code(distanceCodes[code], distance[code]);
+    const uint32_t extra = rng() % (1u << DistanceExtraBits(code));
+    w.Bits(extra, DistanceExtraBits(code));
+    const uint32_t from = kDistanceBase[code] + extra;
+    for (uint32_t k = 0; k < length; ++k) expected.push_back(expected[expected.size() - from]);
+  }
+  w.Code(literalCodes[256], 15);
+  for (const std::vector<size_t>& sizes : {std::vector<size_t>{1u << 24}, {1}, {5}}) {
+    SetInput(w.bytes, sizes);
+    ASSERT_EQ(Run(), kInflateDone);
+    EXPECT_TRUE(h.output == expected);
+  }
 }
 
 // Random literals and matches of every length, at distances from 1 to the
@@ -602,6 +647,8 @@ struct RoundTrip {
   const char* name;
 };
 
+void PrintTo(const RoundTrip& trip, std::ostream* os) { *os << trip.name; }
+
 class InflateRoundTripTest : public InflateTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(InflateRoundTripTest, GivesBackExactlyTheInput) {
@@ -622,6 +669,8 @@ TEST_P(InflateRoundTripTest, GivesBackExactlyTheInput) {
         std::vector<uint32_t> expected(size / kInflateWindowBytes, kInflateWindowBytes);
         expected.push_back(size % kInflateWindowBytes);
         ASSERT_EQ(h.sinkCounts, expected);
+        // The feed is never asked past the stream's last byte.
+        ASSERT_EQ(h.feedCalls, h.pieces.size());
       }
     }
   }
