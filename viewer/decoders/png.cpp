@@ -242,7 +242,10 @@ uint16_t TakeRows(uint32_t count, bool interlaced) {
 }
 
 uint16_t SinkRows(uint32_t count) { return TakeRows(count, false); }
+// Interlaced images: the kept passes, combined rows (full size and preview
+// mode 6) or pass 0 alone (preview mode 0); png_interlace tells them apart.
 uint16_t SinkPasses(uint32_t count) { return TakeRows(count, true); }
+uint16_t SinkFirstPass(uint32_t count) { return TakeRows(count, true); }
 
 // The inflater's input: the IDAT data in the input buffer, chunk by chunk.
 // The chunks after the first IDAT are not examined; their data all count as
@@ -365,7 +368,7 @@ void RunPng() {
   png.endPass = kPngPasses;
   bool ready = true;
   if (png.interlaced) {
-    inflate.inflateSink = SinkPasses;
+    inflate.inflateSink = imageInfo.outputMode == 0 ? SinkFirstPass : SinkPasses;
     ready = StartPasses();
   } else {
     inflate.inflateSink = SinkRows;

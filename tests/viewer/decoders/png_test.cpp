@@ -476,6 +476,15 @@ TEST_F(Png, TruncatedAndOverlongDataEndDecoding) {
       EXPECT_TRUE(picture.Complete());
     }
   }
+  // Huge images: refused, or decoded as far as memory and data go.
+  const std::string idat = Chunk("IDAT", StoredZlib(GreyRows(4, 2)));
+  for (const std::string& huge : {Header(65535, 65535, 1, 0) + idat, Header(20000, 65535, 8, 2, 1) + idat,
+                                  Header(65535, 3, 8, 0) + idat, Header(65536, 3, 1, 0) + idat}) {
+    const ChainPicture picture = Decode(huge, ChainOptions{0});
+    if (picture.begun) {
+      EXPECT_TRUE(picture.Complete());
+    }
+  }
   // An IDAT that claims more bytes than the file has.
   std::string grey = Header(4, 2, 8, 0) + Chunk("IDAT", StoredZlib(GreyRows(4, 2)));
   grey[33] = '\x7f';
