@@ -20,6 +20,7 @@ namespace viewer {
 // png_rows_sse41.cpp.
 void UnfilterPixelsSse41(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
                          uint32_t count, uint32_t distance);
+uint32_t SwapRedBlueSse41(const uint8_t* row, uint8_t* destination, uint32_t pixels);
 #endif
 
 namespace {
@@ -176,7 +177,13 @@ void ConvertPngRow(const PngPixelFormat& format, const uint8_t* row, uint8_t* de
           destination[2] = row[0];
         }
       } else {
-        for (uint32_t i = 0; i < pixels; ++i, row += 3, destination += 3) {
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        if (haveSse41) i = SwapRedBlueSse41(row, destination, pixels);
+        row += 3 * i;
+        destination += 3 * i;
+#endif
+        for (; i < pixels; ++i, row += 3, destination += 3) {
           destination[0] = row[2];
           destination[1] = row[1];
           destination[2] = row[0];

@@ -632,5 +632,19 @@ TEST(PngFilters, VectorPathsGiveTheScalarBytes) {
   }
 }
 
+TEST(PngRows, RgbRowsBecomeBlueFirstAtEveryWidth) {
+  std::srand(5);
+  for (uint32_t pixels = 1; pixels <= 40; ++pixels) {
+    std::vector<uint8_t> row(3 * pixels), want(3 * pixels), got(3 * pixels + 16, 0xEE);
+    for (auto& b : row) b = static_cast<uint8_t>(std::rand());
+    for (uint32_t i = 0; i < pixels; ++i)
+      for (int c = 0; c < 3; ++c) want[3 * i + c] = row[3 * i + 2 - c];
+    const uint8_t background[6] = {};
+    ConvertPngRow(PngPixelFormat{2, 8, background}, row.data(), got.data(), pixels);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin())) << pixels;
+    EXPECT_EQ(got[3 * pixels], 0xEE) << pixels;  // nothing written past the row
+  }
+}
+
 }  // namespace
 }  // namespace viewer
