@@ -66,10 +66,6 @@ struct PngState {
 };
 extern PngState png;
 
-}  // namespace viewer
-
-namespace viewer {
-
 // Starts a row sequence of the given width (the image, or a pass): its raw
 // length, an empty row in progress, and a previous row of zeros.
 void StartPngRows(uint32_t pixels);
