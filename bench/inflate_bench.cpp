@@ -130,15 +130,17 @@ bool AddInflateCases(const fs::path& folder, std::vector<BenchCase>& cases) {
     return false;
   }
   static Bytes window(viewer::kInflateWindowBytes);
-  for (const char* name : {"INFPHOTO", "INFSHOT"}) {
+  struct Case {
+    const char* file;
+    const char* name;
+  };
+  for (const Case& c : {Case{"INFPHOTO.PNG", "inflate_photo"}, Case{"INFSHOT.PNG", "inflate_shot"}}) {
     auto* stream = new IdatStream;  // lives as long as the cases
-    if (!ReadIdat(folder / (std::string(name) + ".PNG"), *stream)) {
-      std::fprintf(stderr, "lyvbench: no image data in %s.PNG\n", name);
+    if (!ReadIdat(folder / c.file, *stream)) {
+      std::fprintf(stderr, "lyvbench: no image data in %s\n", c.file);
       return false;
     }
-    std::string caseName = std::string("inflate_") + (name + 3);
-    for (char& c : caseName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    cases.push_back({caseName, [stream] { return InflateOurs(*stream, window); },
+    cases.push_back({c.name, [stream] { return InflateOurs(*stream, window); },
                      [stream] { return InflateTheirs(*stream, window); }});
   }
   return true;
