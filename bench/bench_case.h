@@ -24,6 +24,9 @@ using BenchSuite = bool (*)(const std::filesystem::path& folder, std::vector<Ben
 bool RunCommand(const std::string& command);
 // Makes a file with a shell command unless it exists; the command writes '%o'.
 bool MakeOnce(const std::filesystem::path& target, const std::string& command);
+// The 4000x3000 photo-like PPM (a blurred fractal plasma) in the folder, made
+// once; empty when it cannot be made.
+std::filesystem::path PlasmaSource(const std::filesystem::path& folder);
 // The viewer's 65528-byte input buffer, from the virtual PC's arena.
 uint8_t* InputBuffer();
 
@@ -32,5 +35,7 @@ bool AddGifCases(const std::filesystem::path& folder, std::vector<BenchCase>& ca
 bool AddTgaCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 bool AddBmpCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 bool AddPnmCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
+bool AddInflateCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
+bool AddPngCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 
 }  // namespace bench

@@ -34,12 +34,8 @@ constexpr BenchFile kFiles[] = {
 bool MakeFiles(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  const fs::path source = folder / "plasma.ppm";
-  if (!fs::exists(source)) {
-    std::fprintf(stderr, "lyvbench: making the 4000x3000 source image (once)...\n");
-    // A fractal plasma, blurred a little so that it compresses like a photo.
-    if (!RunCommand("convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 '" + source.string() + "'")) return false;
-  }
+  const fs::path source = PlasmaSource(folder);
+  if (source.empty()) return false;
   for (const BenchFile& f : kFiles) {
     const fs::path target = folder / f.name;
     if (fs::exists(target)) continue;

@@ -39,6 +39,8 @@ constexpr BenchSuite kSuites[] = {
 #ifdef LYV_BENCH_NETPBM
     AddPnmCases,
 #endif
+    AddInflateCases,
+    AddPngCases,
 };
 
 template <class F>
@@ -55,6 +57,16 @@ double BestMs(int runs, F&& decode) {
 }  // namespace
 
 bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+fs::path PlasmaSource(const fs::path& folder) {
+  const fs::path source = folder / "plasma.ppm";
+  if (!fs::exists(source)) {
+    std::fprintf(stderr, "lyvbench: making the 4000x3000 source image (once)...\n");
+    // A fractal plasma, blurred a little so that it compresses like a photo.
+    if (!RunCommand("convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 '" + source.string() + "'")) return {};
+  }
+  return source;
+}
 
 bool MakeOnce(const fs::path& target, const std::string& command) {
   if (fs::exists(target)) return true;

@@ -22,6 +22,7 @@ SDL_PACKAGES=(libsdl2-dev)
 # What the tests compare with and run under: libpng reads the snapshots back,
 # a virtual X display shows the window host.
 TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick libgif-dev netpbm libmagickwand-dev libnetpbm-dev)
+TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick zlib1g-dev)
 
 # configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {

@@ -8,6 +8,7 @@
 #include "viewer/decoders/photocd.h"
 #include "viewer/decoders/pnm.h"
 #include "viewer/decoders/tga.h"
+#include "viewer/decoders/png.h"
 #include "viewer/jpeg/jpeg_chain.h"
 
 namespace viewer {
@@ -22,6 +23,9 @@ void RegisterOtherDecoders() {
   IffRegister();
   PnmRegister();
   PcdRegister();
+  // The other formats register here as they are built.
+  // The inflater has no start-up of its own; PNG registers last, so it is probed first.
+  PngRegister();
 }
 
 void RegisterDecoders() {

@@ -29,12 +29,15 @@ extern InflateState inflate;
 
 // Result codes of Inflate besides the feed's and the sink's own.
 inline constexpr uint16_t kInflateDone = 0;
-inline constexpr uint16_t kInflateBadData = 1;      // bad lengths, codes, stored length
+inline constexpr uint16_t kInflateBadData = 1;      // bad lengths, codes, stored length, distance
 inline constexpr uint16_t kInflateBadBlock = 2;     // block type 3, over-subscribed code
 inline constexpr uint16_t kInflateNoMemory = 3;
 
 // Decodes the whole stream. Before the call the window, the feed, the sink
-// and an empty input range (inputPos == inputEnd) are set.
+// and an empty input range (inputPos == inputEnd) are set. The sink gets the
+// window each time it fills (32768) and once at the end with what is left;
+// the feed is asked only for bits the stream still needs. The tables of a
+// dynamic block come from the DOS heap and are freed on every path.
 uint16_t Inflate();
 
 }  // namespace viewer

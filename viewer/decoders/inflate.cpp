@@ -1,0 +1,476 @@
+// The inflater. Input bits come from the feed's range into a 64-bit bit
+// buffer (least significant bit first); decoded bytes go into the 32 KB
+// window, which is handed to the sink each time it fills and once more, with
+// what is left, at the end of the stream.
+//
+// Codes are decoded on a fast path while at least kFastInput bytes of the
+// range and kFastOutput bytes of the window are left: the bit buffer is
+// refilled eight bytes at a time, several literals are taken per refill and
+// matches are copied in 8- and 16-byte pieces that leave every byte after the
+// match as it was. Near the end of the range or the window the careful path takes one
+// code at a time: bits fetched byte by byte across feed calls, bytes written
+// one at a time with the window's wrap. Both give the same bytes.
+#include "viewer/decoders/inflate.h"
+
+#include <cstring>
+
+#include "platform/dos/conventional_memory.h"
+#include "viewer/decoders/inflate_tables.h"
+
+namespace viewer {
+
+InflateState inflate;
+
+namespace {
+
+constexpr uint32_t kWindowMask = kInflateWindowBytes - 1;
+
+struct InflateWork {
+  uint64_t bitBuffer = 0;  // bits above bitCount are zero or the next input byte's
+  uint32_t bitCount = 0;
+  bool windowFilled = false;  // the window has wrapped: every distance reaches output
+};
+InflateWork work;
+
+// A dynamic block's three tables, in one heap block.
+constexpr uint32_t kDynamicTableBytes =
+    (kLiteralTableEntries + kDistanceTableEntries + kLengthCodeTableEntries) * sizeof(uint32_t);
+
+uint64_t Load64(const uint8_t* p) {
+  uint64_t value;
+  std::memcpy(&value, p, sizeof value);
+  return value;  // little-endian host
+}
+
+// Waits for the feed to make bytes available.
+uint16_t FillInput() {
+  while (inflate.inputPos >= inflate.inputEnd) {
+    const uint16_t result = inflate.inflateFeed();
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+// Makes at least n (at most 32) bits available.
+uint16_t NeedBits(uint32_t n) {
+  while (work.bitCount < n) {
+    if (inflate.inputEnd >= inflate.inputPos + 8) {
+      // Whole bytes up to 56 or more bits; the part of a byte that does not
+      // fit is loaded again, unchanged, by the next refill.
+      work.bitBuffer |= Load64(inflate.input + inflate.inputPos) << work.bitCount;
+      inflate.inputPos += (63 - work.bitCount) >> 3;
+      work.bitCount |= 56;
+      continue;
+    }
+    if (inflate.inputPos >= inflate.inputEnd) {
+      const uint16_t result = FillInput();
+      if (result != 0) return result;
+    }
+    work.bitBuffer |= uint64_t{inflate.input[inflate.inputPos++]} << work.bitCount;
+    work.bitCount += 8;
+  }
+  return 0;
+}
+
+void DropBits(uint32_t n) {
+  work.bitBuffer >>= n;
+  work.bitCount -= n;
+}
+
+uint32_t PeekBits(uint32_t n) { return static_cast<uint32_t>(work.bitBuffer) & ((1u << n) - 1); }
+
+// Looks up the next code; the entry is final once its code length is there.
+uint16_t DecodeEntry(const uint32_t* table, uint32_t rootBits, uint32_t& entry) {
+  for (;;) {
+    uint32_t e = table[PeekBits(rootBits)];
+    if (e & kEntryLink)
+      e = table[EntryValue(e) + ((work.bitBuffer >> rootBits) & ((1u << EntryCodeLength(e)) - 1))];
+    if (EntryCodeLength(e) <= work.bitCount) {
+      entry = e;
+      return 0;
+    }
+    const uint16_t result = NeedBits(work.bitCount + 1);
+    if (result != 0) return result;
+  }
+}
+
+// Drops a base entry's code with its extra bits and returns base + extra.
+uint16_t TakeBase(uint32_t entry, uint32_t& value) {
+  const uint16_t result = NeedBits(EntryDrop(entry));
+  if (result != 0) return result;
+  const uint32_t codeLength = EntryCodeLength(entry);
+  value = EntryValue(entry) + ((work.bitBuffer >> codeLength) & ((1u << (EntryDrop(entry) - codeLength)) - 1));
+  DropBits(EntryDrop(entry));
+  return 0;
+}
+
+uint16_t FlushWindow() {
+  inflate.windowPos = 0;
+  work.windowFilled = true;
+  return inflate.inflateSink(kInflateWindowBytes);
+}
+
+uint16_t PutByte(uint8_t value) {
+  inflate.inflateWindow[inflate.windowPos++] = value;
+  return inflate.windowPos == kInflateWindowBytes ? FlushWindow() : 0;
+}
+
+uint16_t CopyMatch(uint32_t length, uint32_t distance) {
+  // A distance may not reach before the first byte of the stream.
+  if (!work.windowFilled && distance > inflate.windowPos) return kInflateBadData;
+  uint8_t* window = inflate.inflateWindow;
+  while (length-- > 0) {
+    const uint16_t result = PutByte(window[(inflate.windowPos - distance) & kWindowMask]);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+// One refill before a literal burst and one before its match read at most
+// 15 bytes; three literals, or two and a match with the 16 bytes after it
+// (see CopyFar), take at most 276 bytes of the window.
+constexpr uint32_t kFastInput = 16;
+constexpr uint32_t kFastOutput = 276;
+// Fast-path results besides the inflater's codes.
+constexpr uint16_t kFastLeft = 0xFFFF;  // the range or the window is nearly used up
+constexpr uint16_t kBlockEnd = 0;
+
+#define LYV_INLINE inline __attribute__((always_inline))
+
+template <uint32_t n>
+LYV_INLINE void CopyPiece(uint8_t* to, const uint8_t* from) {
+  uint8_t piece[n];
+  std::memcpy(piece, from, n);
+  std::memcpy(to, piece, n);
+}
+
+// Copies pieces of n bytes forward, the last one ending exactly at the end
+// (length >= n). With the source at least n bytes away, before or after the
+// destination, every byte read holds what a byte-by-byte copy would read, and
+// nothing after the match is touched.
+template <uint32_t n>
+LYV_INLINE void CopyForward(uint8_t* out, const uint8_t* from, uint32_t length) {
+  uint32_t i = 0;
+  do {
+    CopyPiece<n>(out + i, from + i);
+    i += n;
+  } while (i + n < length);
+  CopyPiece<n>(out + length - n, from + length - n);
+}
+
+// Copies a match inside the window, byte for byte as the careful path does:
+// from = out - distance (a source behind it) or a source after it (one that
+// wrapped around the window's end); neither runs past the window.
+LYV_INLINE void CopyWithin(uint8_t* out, const uint8_t* from, uint32_t length) {
+  const uint32_t apart = static_cast<uint32_t>(from < out ? out - from : from - out);
+  if (apart >= 16 && length >= 16) {
+    CopyForward<16>(out, from, length);
+  } else if (apart >= 8 && length >= 8) {
+    CopyForward<8>(out, from, length);
+  } else if (apart >= 8 && length >= 4) {
+    CopyPiece<4>(out, from);
+    CopyPiece<4>(out + length - 4, from + length - 4);
+  } else if (from + 1 == out) {
+    std::memset(out, out[-1], length);
+  } else if (from < out && length > 8) {
+    // A short period: the first bytes one by one, then the pattern repeats
+    // at a multiple of the distance of at least 8.
+    const uint32_t distance = apart;
+    const uint32_t period = distance * ((8 + distance - 1) / distance);
+    const uint32_t first = length < period ? length : period;
+    for (uint32_t i = 0; i < first; ++i) out[i] = from[i];
+    if (length - first >= 8) {
+      CopyForward<8>(out + first, out + first - period, length - first);
+    } else {
+      for (uint32_t i = first; i < length; ++i) out[i] = out[i - period];
+    }
+  } else {
+    for (uint32_t i = 0; i < length; ++i) out[i] = from[i];
+  }
+}
+
+// Copies a match from a source at least 16 bytes behind it, or after it, in
+// 16-byte pieces; the last piece may run past the match, so the 16 bytes
+// after it are put back afterwards (they may still be needed as the oldest
+// bytes of the window). Every byte read holds what a byte-by-byte copy would
+// read; the source and the 16 bytes after the match lie inside the window.
+LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
+  uint8_t after[16];
+  std::memcpy(after, out + length, 16);
+  uint32_t i = 0;
+  do {
+    CopyPiece<16>(out + i, from + i);
+    i += 16;
+  } while (i < length);
+  std::memcpy(out + length, after, 16);
+}
+
+// Decodes codes while the range and the window have room for a whole step.
+uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable) {
+  constexpr uint32_t literalMask = (1u << kLiteralRootBits) - 1;
+  constexpr uint32_t distanceMask = (1u << kDistanceRootBits) - 1;
+  const uint8_t* in = inflate.input + inflate.inputPos;
+  const uint8_t* const inLimit = inflate.input + inflate.inputEnd - kFastInput;
+  uint8_t* const window = inflate.inflateWindow;
+  const bool windowFilled = work.windowFilled;
+  uint32_t pos = inflate.windowPos;
+  uint64_t bits = work.bitBuffer;
+  uint32_t count = work.bitCount;
+  uint16_t result = kFastLeft;
+
+// Whole bytes up to at least 56 bits (see NeedBits).
+#define LYV_REFILL()                        \
+  do {                                      \
+    bits |= Load64(in) << count;            \
+    in += (63 - count) >> 3;                \
+    count |= 56;                            \
+  } while (false)
+#define LYV_DROP(entry)          \
+  do {                           \
+    bits >>= EntryDrop(entry);   \
+    count -= EntryDrop(entry);   \
+  } while (false)
+
+  while (in <= inLimit && pos <= kInflateWindowBytes - kFastOutput) {
+    LYV_REFILL();
+    uint32_t entry = literalTable[bits & literalMask];
+    if (entry & kEntryLiteral) {
+      // Up to three literals of at most 15 bits fit in one refill.
+      LYV_DROP(entry);
+      window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+      entry = literalTable[bits & literalMask];
+      if (entry & kEntryLiteral) {
+        LYV_DROP(entry);
+        window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+        entry = literalTable[bits & literalMask];
+        if (entry & kEntryLiteral) {
+          LYV_DROP(entry);
+          window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+          continue;
+        }
+      }
+      LYV_REFILL();
+    }
+    // At least 56 bits: a length with its extra bits (20) and a distance
+    // with its extra bits (28).
+    if (entry & kEntryLink) {
+      entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
+      if (entry & kEntryLiteral) {
+        LYV_DROP(entry);
+        window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+        continue;
+      }
+    }
+    if (entry & (kEntryEnd | kEntryInvalid)) {
+      if (entry & kEntryInvalid) return kInflateBadData;
+      LYV_DROP(entry);
+      result = kBlockEnd;
+      break;
+    }
+    const uint32_t length =
+        EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
+    LYV_DROP(entry);
+    entry = distanceTable[bits & distanceMask];
+    if (entry & kEntryLink)
+      entry = distanceTable[EntryValue(entry) + ((bits >> kDistanceRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
+    if (entry & kEntryInvalid) return kInflateBadData;
+    const uint32_t distance =
+        EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
+    LYV_DROP(entry);
+    // A distance may not reach before the first byte of the stream.
+    if (distance > (windowFilled ? kInflateWindowBytes : pos)) return kInflateBadData;
+    // The source lies behind the match, or after it from the window's
+    // oldest bytes on (where it may run on at the window's start).
+    const uint32_t from = (pos - distance) & kWindowMask;
+    if ((distance >= 16) & (from + length + 16 <= kInflateWindowBytes)) {
+      CopyFar(window + pos, window + from, length);
+    } else if (distance <= pos) {
+      CopyWithin(window + pos, window + from, length);
+    } else {
+      const uint32_t head = length < kInflateWindowBytes - from ? length : kInflateWindowBytes - from;
+      CopyWithin(window + pos, window + from, head);
+      if (length > head) CopyWithin(window + pos + head, window, length - head);
+    }
+    pos += length;
+  }
+#undef LYV_REFILL
+#undef LYV_DROP
+  inflate.inputPos = static_cast<uint32_t>(in - inflate.input);
+  inflate.windowPos = pos;
+  work.bitBuffer = bits;
+  work.bitCount = count;
+  // kFastOutput keeps the window from filling here; should it, it goes to
+  // the sink as on the careful path.
+  if (pos == kInflateWindowBytes) {
+    const uint16_t sunk = FlushWindow();
+    if (sunk != 0) return sunk;
+  }
+  return result;
+}
+
+// Decodes literals and matches up to the end of the block.
+uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
+  for (;;) {
+    if (inflate.inputEnd >= inflate.inputPos + kFastInput) {
+      const uint16_t fast = DecodeFast(literalTable, distanceTable);
+      if (fast != kFastLeft) return fast;
+    }
+    uint32_t entry = 0;
+    uint16_t result = DecodeEntry(literalTable, kLiteralRootBits, entry);
+    if (result != 0) return result;
+    if (entry & kEntryLiteral) {
+      DropBits(EntryDrop(entry));
+      result = PutByte(static_cast<uint8_t>(EntryValue(entry)));
+      if (result != 0) return result;
+      continue;
+    }
+    if (entry & kEntryEnd) {
+      DropBits(EntryDrop(entry));
+      return 0;
+    }
+    if (entry & kEntryInvalid) return kInflateBadData;
+    uint32_t length = 0, distance = 0;
+    result = TakeBase(entry, length);
+    if (result == 0) result = DecodeEntry(distanceTable, kDistanceRootBits, entry);
+    if (result != 0) return result;
+    if (entry & kEntryInvalid) return kInflateBadData;
+    result = TakeBase(entry, distance);
+    if (result == 0) result = CopyMatch(length, distance);
+    if (result != 0) return result;
+  }
+}
+
+uint16_t StoredBlock() {
+  DropBits(work.bitCount & 7);
+  uint16_t result = NeedBits(32);
+  if (result != 0) return result;
+  uint32_t length = PeekBits(16);
+  const uint32_t complement = static_cast<uint32_t>(work.bitBuffer >> 16) & 0xFFFF;
+  DropBits(32);
+  if ((length ^ 0xFFFF) != complement) return kInflateBadData;
+  // Whole bytes still in the bit buffer come first, then the input itself.
+  for (; length > 0 && work.bitCount >= 8; --length) {
+    result = PutByte(static_cast<uint8_t>(work.bitBuffer));
+    DropBits(8);
+    if (result != 0) return result;
+  }
+  if (work.bitCount == 0) work.bitBuffer = 0;
+  while (length > 0) {
+    result = FillInput();
+    if (result != 0) return result;
+    uint32_t n = inflate.inputEnd - inflate.inputPos;
+    if (n > length) n = length;
+    if (n > kInflateWindowBytes - inflate.windowPos) n = kInflateWindowBytes - inflate.windowPos;
+    std::memcpy(inflate.inflateWindow + inflate.windowPos, inflate.input + inflate.inputPos, n);
+    inflate.inputPos += n;
+    inflate.windowPos += n;
+    length -= n;
+    if (inflate.windowPos == kInflateWindowBytes) {
+      result = FlushWindow();
+      if (result != 0) return result;
+    }
+  }
+  return 0;
+}
+
+// The order in which a dynamic block gives the code lengths of the code-length code.
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+uint16_t BuildError(uint16_t built) { return built == kCodeOversubscribed ? kInflateBadBlock : kInflateBadData; }
+
+uint16_t DynamicTables(uint32_t* literalTable, uint32_t* distanceTable, uint32_t* lengthCodeTable) {
+  uint16_t result = NeedBits(14);
+  if (result != 0) return result;
+  const uint32_t literalCodes = PeekBits(5) + 257;
+  const uint32_t distanceCodes = ((work.bitBuffer >> 5) & 0x1F) + 1;
+  const uint32_t lengthCodes = ((work.bitBuffer >> 10) & 0xF) + 4;
+  DropBits(14);
+  if (literalCodes > 286 || distanceCodes > 30) return kInflateBadData;
+
+  uint8_t lengths[286 + 30] = {};
+  for (uint32_t i = 0; i < lengthCodes; ++i) {
+    result = NeedBits(3);
+    if (result != 0) return result;
+    lengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(PeekBits(3));
+    DropBits(3);
+  }
+  uint16_t built = BuildCode(lengths, 19, CodeKind::codeLength, kLengthCodeRootBits, false, lengthCodeTable,
+                             kLengthCodeTableEntries);
+  if (built != kCodeBuilt) return BuildError(built);
+
+  const uint32_t total = literalCodes + distanceCodes;
+  std::memset(lengths, 0, sizeof lengths);
+  for (uint32_t i = 0; i < total;) {
+    uint32_t entry = 0;
+    result = DecodeEntry(lengthCodeTable, kLengthCodeRootBits, entry);
+    if (result != 0) return result;
+    DropBits(EntryDrop(entry));
+    const uint32_t symbol = EntryValue(entry);
+    if (symbol < 16) {
+      lengths[i++] = static_cast<uint8_t>(symbol);
+      continue;
+    }
+    // 16 repeats the previous length 3-6 times, 17 and 18 give 3-10 and 11-138 zeros.
+    const uint32_t extraBits = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+    result = NeedBits(extraBits);
+    if (result != 0) return result;
+    const uint32_t repeat = (symbol == 16 ? 3 : symbol == 17 ? 3 : 11) + PeekBits(extraBits);
+    DropBits(extraBits);
+    if (symbol == 16 && i == 0) return kInflateBadData;
+    if (i + repeat > total) return kInflateBadData;
+    const uint8_t value = symbol == 16 ? lengths[i - 1] : 0;
+    for (uint32_t k = 0; k < repeat; ++k) lengths[i++] = value;
+  }
+  built = BuildCode(lengths, literalCodes, CodeKind::literalLength, kLiteralRootBits, false, literalTable,
+                    kLiteralTableEntries);
+  if (built != kCodeBuilt) return BuildError(built);
+  // One distance code, or none, is a valid code (RFC 1951, 3.2.7).
+  built = BuildCode(lengths + literalCodes, distanceCodes, CodeKind::distance, kDistanceRootBits, true,
+                    distanceTable, kDistanceTableEntries);
+  if (built != kCodeBuilt) return BuildError(built);
+  return 0;
+}
+
+uint16_t DynamicBlock() {
+  auto* tables = static_cast<uint32_t*>(platform::dos::AllocateBytes(kDynamicTableBytes));
+  if (tables == nullptr) return kInflateNoMemory;
+  uint32_t* literalTable = tables;
+  uint32_t* distanceTable = literalTable + kLiteralTableEntries;
+  uint32_t* lengthCodeTable = distanceTable + kDistanceTableEntries;
+  uint16_t result = DynamicTables(literalTable, distanceTable, lengthCodeTable);
+  if (result == 0) result = DecodeCodes(literalTable, distanceTable);
+  platform::dos::FreeBytes(tables);
+  return result;
+}
+
+}  // namespace
+
+uint16_t Inflate() {
+  inflate.windowPos = 0;
+  work = InflateWork{};
+  bool final = false;
+  while (!final) {
+    uint16_t result = NeedBits(3);
+    if (result != 0) return result;
+    final = (work.bitBuffer & 1) != 0;
+    const uint32_t type = (work.bitBuffer >> 1) & 3;
+    DropBits(3);
+    switch (type) {
+      case 0:
+        result = StoredBlock();
+        break;
+      case 1:
+        result = DecodeCodes(FixedLiteralTable(), FixedDistanceTable());
+        break;
+      case 2:
+        result = DynamicBlock();
+        break;
+      default:
+        return kInflateBadBlock;
+    }
+    if (result != 0) return result;
+  }
+  return inflate.inflateSink(inflate.windowPos);
+}
+
+}  // namespace viewer

@@ -1,0 +1,56 @@
+// The decoding tables of the inflater: one lookup table per Huffman code,
+// indexed by the next input bits (least significant first). A root table of
+// rootBits entries resolves every code up to that length; longer codes go
+// through one sub-table per root prefix, sized for the codes that share it.
+//
+// An entry is one 32-bit word:
+//   bits 0-7   bits to drop: the code's length plus its extra bits
+//   bits 8-11  the code's length (a sub-table link: its index bits)
+//   bits 12-15 the kind (below; a length or distance base has none)
+//   bits 16-31 literal value, length or distance base, or sub-table offset
+#pragma once
+
+#include <cstdint>
+
+namespace viewer {
+
+inline constexpr uint32_t kEntryLiteral = 0x1000;
+inline constexpr uint32_t kEntryEnd = 0x2000;
+inline constexpr uint32_t kEntryLink = 0x4000;
+inline constexpr uint32_t kEntryInvalid = 0x8000;
+
+inline uint32_t EntryDrop(uint32_t entry) { return entry & 0xFF; }
+inline uint32_t EntryCodeLength(uint32_t entry) { return (entry >> 8) & 0xF; }
+inline uint32_t EntryValue(uint32_t entry) { return entry >> 16; }
+
+// Root sizes: wide enough that nearly every code of a block is one lookup.
+inline constexpr uint32_t kLiteralRootBits = 10;
+inline constexpr uint32_t kDistanceRootBits = 8;
+inline constexpr uint32_t kLengthCodeRootBits = 7;
+// The most entries a complete code can need with those root sizes and codes
+// of up to 15 bits (zlib's "enough" count for 288 and 32 symbols, more than
+// the 286 and 30 a dynamic block may have); the code-length code has no
+// sub-tables.
+inline constexpr uint32_t kLiteralTableEntries = 1334;
+inline constexpr uint32_t kDistanceTableEntries = 402;
+inline constexpr uint32_t kLengthCodeTableEntries = 128;
+
+enum class CodeKind : uint8_t { literalLength, distance, codeLength };
+
+// Result of building a table.
+inline constexpr uint16_t kCodeBuilt = 0;
+inline constexpr uint16_t kCodeIncomplete = 1;
+inline constexpr uint16_t kCodeOversubscribed = 2;
+
+// Builds the table of a code from its code lengths (0 = unused symbol) into
+// table (capacity entries). An incomplete code is refused unless
+// incompleteAllowed and it has at most one code of length 1 (the lone
+// distance code of RFC 1951); its unused bit patterns decode as invalid.
+uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint32_t rootBits,
+                   bool incompleteAllowed, uint32_t* table, uint32_t capacity);
+
+// The tables of the fixed code, built on first use and kept.
+const uint32_t* FixedLiteralTable();
+const uint32_t* FixedDistanceTable();
+
+}  // namespace viewer

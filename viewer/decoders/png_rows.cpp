@@ -1,0 +1,216 @@
+// Row unfiltering and sample conversion of the PNG decoder.
+//
+// Filters (PNG specification, section 9): each byte adds a predictor from
+// the byte one pixel to the left (a), the byte above (b) and the one above
+// and to the left (c), modulo 256. Up is independent per byte; Sub, Average
+// and Paeth depend on the pixel to the left, so for 3- and 4-byte pixels the
+// vector path works one pixel at a time in SSE2 registers (as libpng does),
+// giving the same bytes as the scalar loop.
+#include "viewer/decoders/png_rows.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include "viewer/decoders/png_filter_pixels.h"
+#endif
+
+namespace viewer {
+
+#if defined(__SSE2__)
+// png_rows_sse41.cpp.
+void UnfilterPixelsSse41(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
+                         uint32_t count, uint32_t distance);
+uint32_t SwapRedBlueSse41(const uint8_t* row, uint8_t* destination, uint32_t pixels);
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+const bool haveSse41 = __builtin_cpu_supports("sse4.1");
+#endif
+
+uint8_t Paeth(int a, int b, int c) {
+  const int pa = b > c ? b - c : c - b;
+  const int pb = a > c ? a - c : c - a;
+  const int pc = (a + b - 2 * c) < 0 ? -(a + b - 2 * c) : (a + b - 2 * c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+
+}  // namespace
+
+void UnfilterRowScalar(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
+                       uint32_t count, uint32_t distance) {
+  // The bytes one pixel to the left; the first pixel's are the zero lead.
+  const uint8_t* left = row - distance;
+  const uint8_t* upperLeft = previous - distance;
+  switch (filterType) {
+    case 1:
+      for (uint32_t i = 0; i < count; ++i) row[i] = static_cast<uint8_t>(source[i] + left[i]);
+      return;
+    case 2:
+      for (uint32_t i = 0; i < count; ++i) row[i] = static_cast<uint8_t>(source[i] + previous[i]);
+      return;
+    case 3:
+      for (uint32_t i = 0; i < count; ++i)
+        row[i] = static_cast<uint8_t>(source[i] + ((left[i] + previous[i]) >> 1));
+      return;
+    case 4:
+      for (uint32_t i = 0; i < count; ++i)
+        row[i] = static_cast<uint8_t>(source[i] + Paeth(left[i], previous[i], upperLeft[i]));
+      return;
+    default:
+      if (source != row) std::memcpy(row, source, count);
+      return;
+  }
+}
+
+namespace {
+
+void UnfilterRowVector(bool sse41, uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
+                       uint32_t count, uint32_t distance) {
+#if defined(__SSE2__)
+  if ((filterType == 1 || filterType == 3 || filterType == 4) && (distance == 3 || distance == 4) &&
+      count % distance == 0) {
+    if (sse41)
+      UnfilterPixelsSse41(filterType, source, row, previous, count, distance);
+    else
+      UnfilterPixelsOf(filterType, source, row, previous, count, distance);
+    return;
+  }
+  if (filterType == 2) {
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
+    }
+    for (; i < count; ++i) row[i] = static_cast<uint8_t>(source[i] + previous[i]);
+    return;
+  }
+#else
+  (void)sse41;
+#endif
+  UnfilterRowScalar(filterType, source, row, previous, count, distance);
+}
+
+}  // namespace
+
+void UnfilterRow(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous, uint32_t count,
+                 uint32_t distance) {
+#if defined(__SSE2__)
+  UnfilterRowVector(haveSse41, filterType, source, row, previous, count, distance);
+#else
+  UnfilterRowVector(false, filterType, source, row, previous, count, distance);
+#endif
+}
+
+void UnfilterRowSse2(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
+                     uint32_t count, uint32_t distance) {
+  UnfilterRowVector(false, filterType, source, row, previous, count, distance);
+}
+
+namespace {
+
+// One table per packed depth: a byte's pixels, most significant first, one
+// per byte of the entry.
+struct UnpackTables {
+  uint64_t depth1[256];
+  uint32_t depth2[256];
+  uint16_t depth4[256];
+  UnpackTables() {
+    for (uint32_t v = 0; v < 256; ++v) {
+      uint8_t bytes[8];
+      for (int k = 0; k < 8; ++k) bytes[k] = static_cast<uint8_t>((v >> (7 - k)) & 1);
+      std::memcpy(&depth1[v], bytes, 8);
+      for (int k = 0; k < 4; ++k) bytes[k] = static_cast<uint8_t>((v >> (6 - 2 * k)) & 3);
+      std::memcpy(&depth2[v], bytes, 4);
+      bytes[0] = static_cast<uint8_t>(v >> 4);
+      bytes[1] = static_cast<uint8_t>(v & 15);
+      std::memcpy(&depth4[v], bytes, 2);
+    }
+  }
+};
+const UnpackTables& Unpack() {
+  static const UnpackTables tables;
+  return tables;
+}
+
+template <class Entry>
+void UnpackRow(const Entry* table, uint32_t perByte, const uint8_t* row, uint8_t* destination, uint32_t pixels) {
+  const uint32_t whole = pixels / perByte;
+  for (uint32_t k = 0; k < whole; ++k) std::memcpy(destination + k * perByte, &table[row[k]], sizeof(Entry));
+  if (const uint32_t rest = pixels - whole * perByte) {
+    uint8_t bytes[8];
+    std::memcpy(bytes, &table[row[whole]], sizeof(Entry));
+    std::memcpy(destination + whole * perByte, bytes, rest);
+  }
+}
+
+uint8_t Composite(uint32_t background, uint32_t alpha, uint32_t value) {
+  return static_cast<uint8_t>((background * (255 - alpha) + alpha * value) >> 8);
+}
+
+}  // namespace
+
+void ConvertPngRow(const PngPixelFormat& format, const uint8_t* row, uint8_t* destination, uint32_t pixels) {
+  const bool wide = format.bitDepth == 16;
+  const uint8_t* bg = format.background;
+  switch (format.colourType) {
+    case 0:
+    case 3:
+      switch (format.bitDepth) {
+        case 1: UnpackRow(Unpack().depth1, 8, row, destination, pixels); return;
+        case 2: UnpackRow(Unpack().depth2, 4, row, destination, pixels); return;
+        case 4: UnpackRow(Unpack().depth4, 2, row, destination, pixels); return;
+        case 8: std::memcpy(destination, row, pixels); return;
+        default:
+          for (uint32_t i = 0; i < pixels; ++i) destination[i] = row[2 * i];
+          return;
+      }
+    case 2:
+      if (wide) {
+        for (uint32_t i = 0; i < pixels; ++i, row += 6, destination += 3) {
+          destination[0] = row[4];
+          destination[1] = row[2];
+          destination[2] = row[0];
+        }
+      } else {
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        if (haveSse41) i = SwapRedBlueSse41(row, destination, pixels);
+        row += 3 * i;
+        destination += 3 * i;
+#endif
+        for (; i < pixels; ++i, row += 3, destination += 3) {
+          destination[0] = row[2];
+          destination[1] = row[1];
+          destination[2] = row[0];
+        }
+      }
+      return;
+    case 4: {
+      // The background's low byte at depth 8, its high byte at depth 16.
+      const uint32_t grey = wide ? bg[0] : bg[1];
+      const uint32_t step = wide ? 4 : 2, alphaAt = wide ? 2 : 1;
+      for (uint32_t i = 0; i < pixels; ++i, row += step) destination[i] = Composite(grey, row[alphaAt], row[0]);
+      return;
+    }
+    case 6: {
+      const uint32_t red = wide ? bg[0] : bg[1], green = wide ? bg[2] : bg[3], blue = wide ? bg[4] : bg[5];
+      const uint32_t step = wide ? 8 : 4, k = wide ? 2 : 1;
+      for (uint32_t i = 0; i < pixels; ++i, row += step, destination += 3) {
+        const uint32_t alpha = row[3 * k];
+        destination[0] = Composite(blue, alpha, row[2 * k]);
+        destination[1] = Composite(green, alpha, row[k]);
+        destination[2] = Composite(red, alpha, row[0]);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace viewer
