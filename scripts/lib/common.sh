@@ -19,10 +19,11 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ make libgtest-dev)
 # The window host's library (without it the build is headless only).
 SDL_PACKAGES=(libsdl2-dev)
-# What the tests compare with and run under: libpng reads the snapshots back,
-# a virtual X display shows the window host.
-TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick libgif-dev netpbm libmagickwand-dev libnetpbm-dev)
-TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick zlib1g-dev)
+# What the tests and benchmarks compare with and run under: libpng reads the
+# snapshots back, a virtual X display shows the window host, ImageMagick and
+# netpbm write the fixtures, and zlib, giflib, libnetpbm and MagickWand are
+# the reference readers.
+TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick libgif-dev netpbm libmagickwand-dev libnetpbm-dev zlib1g-dev)
 
 # configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {

@@ -23,7 +23,6 @@ void RegisterOtherDecoders() {
   IffRegister();
   PnmRegister();
   PcdRegister();
-  // The other formats register here as they are built.
   // The inflater has no start-up of its own; PNG registers last, so it is probed first.
   PngRegister();
 }
