@@ -272,10 +272,16 @@ void ReadLowBitRows() {
   // The packed row (with its padding) is read into the row buffer, which
   // holds at least both the packed row and one byte per pixel.
   const auto rowBytes = static_cast<uint16_t>(imageInfo.bytesPerRow);
+  // As in ReadRows, the rows end with the data.
+  TakeIoResult();
   do {
     if (output.rowBuffer != nullptr) {
       ReadBytes(output.rowBuffer, rowBytes);
       UnpackPixelsInPlace(output.rowBuffer, output.sourceWidth, imageInfo.bitsPerPixel);
+    }
+    if (InputEnded()) {
+      output.stopDecoding = true;
+      break;
     }
     NextRow();
   } while (!output.stopDecoding);

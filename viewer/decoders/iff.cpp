@@ -48,8 +48,6 @@ uint16_t BigWord(const uint8_t* b) { return static_cast<uint16_t>(b[0] << 8 | b[
 
 bool IffHandler() { return IffProbe() || iff.previousHandler(); }
 
-bool DataEnded() { return imageInput.ioResult == kIoPastEnd; }
-
 void MakeSpreadTable() {
   for (unsigned value = 0; value < 256; ++value) {
     uint64_t pixels = 0;
@@ -101,7 +99,7 @@ void SpreadTruePlane(uint8_t* row, uint32_t width, unsigned plane) {
 bool ReadRowBytes(uint8_t* destination, uint32_t count) {
   if (iff.compressed) return UnpackByteRun1(destination, count);
   ReadBytes(destination, static_cast<uint16_t>(count));
-  return !DataEnded();
+  return !InputEnded();
 }
 
 }  // namespace
@@ -117,7 +115,7 @@ bool UnpackByteRun1(uint8_t* destination, uint32_t count) {
   while (filled < count) {
     uint8_t control = 0;
     ReadBytes(&control, 1);
-    if (DataEnded()) return false;
+    if (InputEnded()) return false;
     if (control == 128) continue;
     const uint32_t room = count - filled;
     if (control < 128) {
@@ -134,7 +132,7 @@ bool UnpackByteRun1(uint8_t* destination, uint32_t count) {
       std::memset(destination + filled, value, kept);
       filled += kept;
     }
-    if (DataEnded()) return false;
+    if (InputEnded()) return false;
   }
   return true;
 }

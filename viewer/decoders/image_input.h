@@ -31,6 +31,8 @@ bool OpenImageFile(const std::string& name);
 void CloseImageFile();
 // Returns the pending I/O result and clears it.
 uint16_t TakeIoResult();
+// A read went past the end of the data: the rest of the image is not there.
+inline bool InputEnded() { return imageInput.ioResult == kIoPastEnd; }
 
 // Buffered reads of the image data.
 void ReadBytes(void* destination, uint16_t count);

@@ -114,23 +114,6 @@ void IdentityGreyPalette() {
 
 bool TgaHandler() { return TgaProbe() || tga.previousHandler(); }
 
-// A read went past the end of the data: the rest of the image is not there.
-bool DataEnded() { return imageInput.ioResult == kIoPastEnd; }
-
-// Raw rows, one ReadBytes per row, until the last row or the end of the data.
-void ReadTgaRows() {
-  TakeIoResult();
-  const auto count = static_cast<uint16_t>(imageInfo.bytesPerRow);
-  do {
-    ReadBytes(output.rowBuffer, count);
-    if (DataEnded()) {
-      output.stopDecoding = true;
-      break;
-    }
-    NextRow();
-  } while (!output.stopDecoding);
-}
-
 // Writes count copies of one pixel: the filled part is copied onto the rest, so a
 // run costs a few block copies.
 void FillPixels(uint8_t* at, const uint8_t* value, uint32_t pixelBytes, uint32_t count) {
@@ -205,7 +188,7 @@ bool BeginTga() {
   if (!SeekImageFile(tga.dataOffset)) return false;
   if (!BeginOutput()) return false;
   const bool compressed = tga.imageType > kRleTypes;
-  decodeSteps.rowLoop = compressed ? DecodeTgaRle : ReadTgaRows;
+  decodeSteps.rowLoop = compressed ? DecodeTgaRle : ReadRows;
   const std::string compression = compressed ? "c" : " ";
   if ((tga.imageType & 7) == kGreyscale)
     imageInfo.formatLabel = "grey " + compression + "TGA";
@@ -233,7 +216,7 @@ void DecodeTgaRle() {
     } else {
       ReadBytes(&header, 1);
       ReadBytes(packet, static_cast<uint16_t>((header >= 128 ? 1 : header + 1u) * pixelBytes));
-      if (DataEnded()) break;
+      if (InputEnded()) break;
       pixels = packet;
     }
     const bool run = header >= 128;

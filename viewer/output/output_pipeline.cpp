@@ -319,8 +319,15 @@ void FlushRows() {
 void ReadRows() {
   // BeginOutput refuses rows longer than the input buffer, so the count fits.
   const auto count = static_cast<uint16_t>(imageInfo.bytesPerRow);
+  // Only this loop's reads count; the rows end with the data, so that a
+  // short file with a huge header costs no more than the rows it holds.
+  TakeIoResult();
   do {
     if (output.rowBuffer) ReadBytes(output.rowBuffer, count);
+    if (InputEnded()) {
+      output.stopDecoding = true;
+      break;
+    }
     NextRow();
   } while (!output.stopDecoding);
 }

@@ -482,5 +482,25 @@ TEST_F(OutputPipeline, RawRowsAreReadFromTheImageFile) {
   dos::FreeBytes(input);
 }
 
+// A file much shorter than its header says: the rows end with the data
+// instead of running on to the last row with stale bytes.
+TEST_F(OutputPipeline, RawRowsEndWithTheData) {
+  std::string raw;
+  for (int y = 0; y < 10; ++y) raw += std::string(5, static_cast<char>(y + 1));
+  testing_support::WriteHostFile(dir / "RAW.BIN", raw + "xy");
+  void* input = dos::AllocateBytes(kInputBufferBytes);
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(OutputInit(static_cast<uint8_t*>(input)));
+  ASSERT_TRUE(OpenImageFile("C:\\RAW.BIN"));
+  Image(5, 60000, 256, 3);
+  ASSERT_TRUE(Decode(ReadRows));
+  CloseImageFile();
+  ASSERT_EQ(recorder.groups.size(), 2u);
+  EXPECT_EQ(recorder.groups[1].n, 1);  // rows 8 and 9: indices 0 and 1
+  EXPECT_EQ(recorder.groups[1].rows[1], Bytes(5, 10));
+  OutputInit(nullptr);
+  dos::FreeBytes(input);
+}
+
 }  // namespace
 }  // namespace viewer
