@@ -206,7 +206,7 @@ LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
 }
 
 // Decodes codes while the range and the window have room for a whole step.
-uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable) {
+LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t* distanceTable) {
   constexpr uint32_t literalMask = (1u << kLiteralRootBits) - 1;
   constexpr uint32_t distanceMask = (1u << kDistanceRootBits) - 1;
   const uint8_t* in = inflate.input + inflate.inputPos;
@@ -307,6 +307,20 @@ uint16_t DecodeFast(const uint32_t* literalTable, const uint32_t* distanceTable)
   }
   return result;
 }
+
+// The same code twice: as built for every x86-64 processor, and with BMI2's
+// shifts and bit masks (no flags, no count register), taken when the
+// processor has them. Both give the same bytes.
+uint16_t DecodeFastPlain(const uint32_t* literalTable, const uint32_t* distanceTable) {
+  return DecodeFastBody(literalTable, distanceTable);
+}
+__attribute__((target("bmi,bmi2"))) uint16_t DecodeFastBmi2(const uint32_t* literalTable,
+                                                             const uint32_t* distanceTable) {
+  return DecodeFastBody(literalTable, distanceTable);
+}
+using DecodeFastProc = uint16_t (*)(const uint32_t*, const uint32_t*);
+bool HasBmi2() { return __builtin_cpu_supports("bmi2"); }
+DecodeFastProc DecodeFast = HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
 
 // Decodes literals and matches up to the end of the block.
 uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
@@ -444,6 +458,11 @@ uint16_t DynamicBlock() {
 }
 
 }  // namespace
+
+bool UseBmi2FastPath(bool on) {
+  DecodeFast = on && HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
+  return DecodeFast == DecodeFastBmi2;
+}
 
 uint16_t Inflate() {
   inflate.windowPos = 0;

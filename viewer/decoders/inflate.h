@@ -33,6 +33,11 @@ inline constexpr uint16_t kInflateBadData = 1;      // bad lengths, codes, store
 inline constexpr uint16_t kInflateBadBlock = 2;     // block type 3, over-subscribed code
 inline constexpr uint16_t kInflateNoMemory = 3;
 
+// The fast path comes in two builds of the same code: with BMI2's shifts and
+// masks (the default where the processor has them) and for every x86-64
+// processor. Returns whether the BMI2 build is now in use; for tests.
+bool UseBmi2FastPath(bool on);
+
 // Decodes the whole stream. Before the call the window, the feed, the sink
 // and an empty input range (inputPos == inputEnd) are set. The sink gets the
 // window each time it fills (32768) and once at the end with what is left;

@@ -654,26 +654,31 @@ class InflateRoundTripTest : public InflateTest, public ::testing::WithParamInte
 TEST_P(InflateRoundTripTest, GivesBackExactlyTheInput) {
   const RoundTrip& p = GetParam();
   const std::vector<std::vector<size_t>> pieceSizes = {{1u << 20}, {1}, {7, 3}, {4093}, {65528}};
-  uint32_t seed = 1;
-  for (size_t size : {0, 1, 258, 32767, 32768, 32769, 100000, 300001}) {
-    const Bytes data = MakeData(p.kind, size, seed++);
-    for (int level = 0; level <= 9; ++level) {
-      // Large inputs at a few levels only, to keep the run short.
-      if (size > 40000 && level % 3 != 0) continue;
-      const Bytes stream = RawDeflate(data, level, p.strategy);
-      for (size_t k = 0; k < pieceSizes.size(); ++k) {
-        if (size > 40000 && k == 1 && level != 6) continue;
-        SetInput(stream, pieceSizes[k]);
-        ASSERT_EQ(Run(), kInflateDone) << "size " << size << " level " << level << " pieces " << k;
-        ASSERT_TRUE(h.output == data) << "size " << size << " level " << level << " pieces " << k;
-        std::vector<uint32_t> expected(size / kInflateWindowBytes, kInflateWindowBytes);
-        expected.push_back(size % kInflateWindowBytes);
-        ASSERT_EQ(h.sinkCounts, expected);
-        // The feed is never asked past the stream's last byte.
-        ASSERT_EQ(h.feedCalls, h.pieces.size());
+  // Both builds of the fast path (the BMI2 one where the processor has it).
+  for (bool bmi2 : {false, true}) {
+    SCOPED_TRACE(UseBmi2FastPath(bmi2) ? "BMI2 fast path" : "plain fast path");
+    uint32_t seed = 1;
+    for (size_t size : {0, 1, 258, 32767, 32768, 32769, 100000, 300001}) {
+      const Bytes data = MakeData(p.kind, size, seed++);
+      for (int level = 0; level <= 9; ++level) {
+        // Large inputs at a few levels only, to keep the run short.
+        if (size > 40000 && level % 3 != 0) continue;
+        const Bytes stream = RawDeflate(data, level, p.strategy);
+        for (size_t k = 0; k < pieceSizes.size(); ++k) {
+          if (size > 40000 && k == 1 && level != 6) continue;
+          SetInput(stream, pieceSizes[k]);
+          ASSERT_EQ(Run(), kInflateDone) << "size " << size << " level " << level << " pieces " << k;
+          ASSERT_TRUE(h.output == data) << "size " << size << " level " << level << " pieces " << k;
+          std::vector<uint32_t> expected(size / kInflateWindowBytes, kInflateWindowBytes);
+          expected.push_back(size % kInflateWindowBytes);
+          ASSERT_EQ(h.sinkCounts, expected);
+          // The feed is never asked past the stream's last byte.
+          ASSERT_EQ(h.feedCalls, h.pieces.size());
+        }
       }
     }
   }
+  UseBmi2FastPath(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
