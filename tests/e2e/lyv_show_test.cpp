@@ -148,4 +148,14 @@ TEST_F(LyvShow, AnyInputKeepsTheViewerRunning) {
   }
 }
 
+// The slideshow of scripts/run: every sample is shown (a file that cannot be
+// shown would end the run with exit code 5).
+TEST_F(LyvShow, EverySampleIsShown) {
+  std::string waits;
+  for (int i = 0; i < 12; ++i) waits += "WAIT:2000 ";
+  // No drive table: the samples' host folder becomes a drive of its own.
+  auto result = RunLyv({"/I-", "/S1", std::string(LYV_SOURCE_DIR) + "/samples/*.*"}, {{"LYV_INPUT", waits}});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
 }  // namespace
