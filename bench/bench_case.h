@@ -29,6 +29,13 @@ bool MakeOnce(const std::filesystem::path& target, const std::string& command);
 std::filesystem::path PlasmaSource(const std::filesystem::path& folder);
 // The viewer's 65528-byte input buffer, from the virtual PC's arena.
 uint8_t* InputBuffer();
+// Ours for every format of the chain: the file of the bench folder through
+// the probe of the one decoder registered, its begin routine and row loop
+// and the output stage in outputMode (5: truecolor, blue first), into rows
+// that are thrown away. False when it is refused or, with allRows, when
+// fewer rows than the image's height arrived.
+bool DecodeThroughChain(const std::string& name, void (*registerDecoder)(), uint8_t outputMode,
+                        bool allRows = true);
 
 bool AddJpegCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 bool AddGifCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);

@@ -28,31 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool DiscardRows(uint16_t) { return true; }
 
 // One file through the chain as the viewer decodes it, in the output mode.
-bool DecodeOurs(const std::string& dosName, uint8_t outputMode) {
-  using namespace viewer;
-  OutputInit(InputBuffer());
-  InitFormatChain();
-  BmpRegister();
-  output.byteOrderBgr = true;
-  if (!OpenImageFile(dosName)) return false;
-  imageInfo.outputMode = 5;
-  bool ok = formatChain();
-  if (ok) {
-    imageInfo.outputMode = outputMode;
-    ok = decodeSteps.beginDecode();
-    if (ok) {
-      output.showRows = DiscardRows;
-      decodeSteps.runDecode();
-      ok = output.rowCount == imageInfo.height;
-    }
-    EndOutput();
-  }
-  CloseImageFile();
-  return ok;
-}
 
 #ifdef LYV_HAVE_MAGICKWAND
 bool DecodeTheirs(const fs::path& path) {
@@ -108,10 +85,10 @@ bool AddBmpCases(const fs::path& folder, std::vector<BenchCase>& cases) {
   }();
   (void)started;
   for (const BenchFile& f : files) {
-    const std::string dosName = std::string("C:\\") + f.name;
     const fs::path path = folder / f.name;
     const uint8_t mode = f.outputMode;
-    cases.push_back({f.caseName, [dosName, mode] { return DecodeOurs(dosName, mode); },
+    cases.push_back({f.caseName,
+                     [name = std::string(f.name), mode] { return DecodeThroughChain(name, viewer::BmpRegister, mode); },
                      [path] { return DecodeTheirs(path); }});
   }
   return true;

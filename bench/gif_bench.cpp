@@ -44,32 +44,8 @@ bool MakeFiles(const fs::path& folder) {
   return true;
 }
 
-// ---- Ours: the format chain and the output stage, rows discarded ----
 
-bool DiscardRows(uint16_t) { return true; }
 
-bool DecodeOurs(const BenchFile& file) {
-  using namespace viewer;
-  OutputInit(InputBuffer());
-  InitFormatChain();
-  GifRegister();
-  output.displayColours = 256;
-  if (!OpenImageFile(std::string("C:\\") + file.name)) return false;
-  imageInfo.outputMode = 5;
-  bool ok = formatChain();
-  if (ok) {
-    imageInfo.outputMode = kPaletteMode;
-    ok = decodeSteps.beginDecode();
-    if (ok) {
-      output.showRows = DiscardRows;
-      decodeSteps.runDecode();
-      ok = output.rowCount == output.sourceHeight;
-    }
-    EndOutput();
-  }
-  CloseImageFile();
-  return ok;
-}
 
 #if LYV_HAVE_GIFLIB
 // ---- Theirs: giflib, one line at a time ----
@@ -113,7 +89,8 @@ bool AddGifCases(const fs::path& folder, std::vector<BenchCase>& cases) {
   }
   for (const BenchFile& f : kFiles) {
     const fs::path path = folder / f.name;
-    cases.push_back({f.caseName, [&f] { return DecodeOurs(f); }, [path] { return DecodeTheirs(path); }});
+    cases.push_back({f.caseName, [&f] { return DecodeThroughChain(f.name, viewer::GifRegister, kPaletteMode); },
+                     [path] { return DecodeTheirs(path); }});
   }
 #else
   (void)folder;

@@ -19,6 +19,10 @@
 #include "bench/bench_case.h"
 #include "platform/dos/conventional_memory.h"
 #include "platform/dos/drives.h"
+#include "viewer/decoders/format_chain.h"
+#include "viewer/decoders/image_info.h"
+#include "viewer/decoders/image_input.h"
+#include "viewer/output/output_pipeline.h"
 #include "viewer/startup/run_state.h"
 
 namespace bench {
@@ -78,6 +82,34 @@ bool MakeOnce(const fs::path& target, const std::string& command) {
 }
 
 uint8_t* InputBuffer() { return inputBuffer; }
+
+namespace {
+bool DiscardRows(uint16_t) { return true; }
+}  // namespace
+
+bool DecodeThroughChain(const std::string& name, void (*registerDecoder)(), uint8_t outputMode, bool allRows) {
+  using namespace viewer;
+  OutputInit(InputBuffer());
+  InitFormatChain();
+  registerDecoder();
+  output.byteOrderBgr = true;
+  output.displayColours = outputMode == 5 ? 280 : outputMode == 4 ? 272 : 256;
+  if (!OpenImageFile("C:\\" + name)) return false;
+  imageInfo.outputMode = 5;
+  bool ok = formatChain();
+  if (ok) {
+    imageInfo.outputMode = outputMode;
+    ok = decodeSteps.beginDecode();
+    if (ok) {
+      output.showRows = DiscardRows;
+      decodeSteps.runDecode();
+      ok = !allRows || output.rowCount >= imageInfo.height;
+    }
+    EndOutput();
+  }
+  CloseImageFile();
+  return ok;
+}
 
 }  // namespace bench
 

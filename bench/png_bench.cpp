@@ -48,33 +48,8 @@ bool MakePngFiles(const fs::path& folder) {
   return true;
 }
 
-bool DiscardRows(uint16_t) { return true; }
 
-// ---- Ours: the format chain and the output stage ----
 
-bool DecodeOurs(const PngFile& file) {
-  using namespace viewer;
-  OutputInit(InputBuffer());
-  InitFormatChain();
-  PngRegister();
-  output.byteOrderBgr = true;
-  bool ok = OpenImageFile(std::string("C:\\") + file.name);
-  if (ok) {
-    imageInfo.outputMode = 5;
-    ok = formatChain();
-    if (ok) {
-      imageInfo.outputMode = file.outputMode;
-      ok = decodeSteps.beginDecode();
-      if (ok) {
-        output.showRows = DiscardRows;
-        decodeSteps.runDecode();
-      }
-      EndOutput();
-    }
-    CloseImageFile();
-  }
-  return ok;
-}
 
 // ---- Theirs: libpng ----
 
@@ -132,7 +107,8 @@ bool AddPngCases(const fs::path& folder, std::vector<BenchCase>& cases) {
   for (size_t i = 0; i < std::size(kPngFiles); ++i) {
     const PngFile& f = kPngFiles[i];
     const fs::path path = folder / f.name;
-    cases.push_back({names[i], [&f] { return DecodeOurs(f); }, [path] { return DecodeTheirs(path); }});
+    cases.push_back({names[i], [&f] { return DecodeThroughChain(f.name, viewer::PngRegister, f.outputMode, false); },
+                     [path] { return DecodeTheirs(path); }});
   }
   return true;
 #endif

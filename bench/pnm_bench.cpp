@@ -35,35 +35,8 @@ constexpr BenchFile kFiles[] = {
     {"pnm_text_pgm_1000x750", "TXTPGM.PNM", "pamscale -width 1000 -height 750 BIG.PGM | pnmtoplainpnm > %o", 2},
 };
 
-bool Discard(uint16_t lastIndex) {
-  (void)lastIndex;
-  return true;
-}
 
-// ---- Ours: the probe, the begin routine and the row loop of the viewer ----
 
-bool DecodeOurs(const BenchFile& file) {
-  using namespace viewer;
-  InitFormatChain();
-  PnmRegister();
-  OutputInit(InputBuffer());
-  output.byteOrderBgr = true;
-  if (!OpenImageFile(std::string("C:\\") + file.name)) return false;
-  imageInfo.outputMode = 5;
-  bool ok = formatChain();
-  if (ok) {
-    imageInfo.outputMode = file.outputMode;
-    ok = decodeSteps.beginDecode();
-    if (ok) {
-      output.showRows = Discard;
-      decodeSteps.runDecode();
-      ok = output.rowCount == imageInfo.height;
-    }
-    EndOutput();
-  }
-  CloseImageFile();
-  return ok;
-}
 
 // ---- Theirs: netpbm's row reader ----
 
@@ -94,7 +67,8 @@ bool AddPnmCases(const fs::path& folder, std::vector<BenchCase>& cases) {
   }
   for (const BenchFile& f : kFiles) {
     const fs::path path = folder / f.name;
-    cases.push_back({f.caseName, [&f] { return DecodeOurs(f); }, [path] { return DecodeTheirs(path); }});
+    cases.push_back({f.caseName, [&f] { return DecodeThroughChain(f.name, viewer::PnmRegister, f.outputMode); },
+                     [path] { return DecodeTheirs(path); }});
   }
   return true;
 }

@@ -53,29 +53,9 @@ bool MakeFiles(const fs::path& folder) {
   return true;
 }
 
-bool DiscardRows(uint16_t) { return true; }
 
 // Ours: probe, begin, rows and conversion, as the viewer decodes a Targa image
 // for a truecolor display.
-bool DecodeOurs(const BenchFile& file) {
-  using namespace viewer;
-  OutputInit(InputBuffer());
-  InitFormatChain();
-  TgaRegister();
-  output.byteOrderBgr = false;
-  output.displayColours = 280;
-  if (!OpenImageFile(std::string("C:\\") + file.name)) return false;
-  imageInfo.outputMode = 5;
-  bool ok = formatChain() && decodeSteps.beginDecode();
-  if (ok) {
-    output.showRows = DiscardRows;
-    decodeSteps.runDecode();
-    ok = output.rowCount == imageInfo.height;
-  }
-  EndOutput();
-  CloseImageFile();
-  return ok;
-}
 
 #ifdef LYV_HAVE_MAGICKWAND
 bool DecodeTheirs(const fs::path& path) {
@@ -107,7 +87,8 @@ bool AddTgaCases(const fs::path& folder, std::vector<BenchCase>& cases) {
   (void)started;
   for (const BenchFile& f : kFiles) {
     const fs::path path = folder / f.name;
-    cases.push_back({f.caseName, [&f] { return DecodeOurs(f); }, [path] { return DecodeTheirs(path); }});
+    cases.push_back({f.caseName, [&f] { return DecodeThroughChain(f.name, viewer::TgaRegister, 5); },
+                     [path] { return DecodeTheirs(path); }});
   }
   return true;
 #else
