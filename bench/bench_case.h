@@ -36,6 +36,10 @@ uint8_t* InputBuffer();
 // fewer rows than the image's height arrived.
 bool DecodeThroughChain(const std::string& name, void (*registerDecoder)(), uint8_t outputMode,
                         bool allRows = true);
+// Theirs for BMP and Targa (built with MagickWand only): ImageMagick reads
+// the file named by spec ("TGA:name" names the format) and exports its pixels
+// in the channel order ("RGB", "BGR").
+bool ReadWithMagickWand(const std::string& spec, const char* channels);
 
 bool AddJpegCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);
 bool AddGifCases(const std::filesystem::path& folder, std::vector<BenchCase>& cases);

@@ -14,36 +14,12 @@
 #include "viewer/decoders/image_input.h"
 #include "viewer/output/output_pipeline.h"
 
-#ifdef LYV_HAVE_MAGICKWAND
-#if __has_include(<MagickWand/MagickWand.h>)
-#include <MagickWand/MagickWand.h>
-#else
-#include <wand/MagickWand.h>
-#endif
-#endif
-
 namespace bench {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-
-// One file through the chain as the viewer decodes it, in the output mode.
-
-#ifdef LYV_HAVE_MAGICKWAND
-bool DecodeTheirs(const fs::path& path) {
-  MagickWand* wand = NewMagickWand();
-  bool ok = MagickReadImage(wand, path.c_str()) == MagickTrue;
-  if (ok) {
-    const size_t width = MagickGetImageWidth(wand), height = MagickGetImageHeight(wand);
-    std::vector<unsigned char> pixels(width * height * 3);
-    ok = MagickExportImagePixels(wand, 0, 0, width, height, "BGR", CharPixel, pixels.data()) == MagickTrue;
-  }
-  DestroyMagickWand(wand);
-  return ok;
-}
-#endif
 
 struct BenchFile {
   const char* name;     // 8.3 name in the bench folder
@@ -78,18 +54,12 @@ bool AddBmpCases(const fs::path& folder, std::vector<BenchCase>& cases) {
       return false;
     }
   }
-  static const bool started = [] {
-    MagickWandGenesis();
-    MagickSetResourceLimit(ThreadResource, 1);
-    return true;
-  }();
-  (void)started;
   for (const BenchFile& f : files) {
     const fs::path path = folder / f.name;
     const uint8_t mode = f.outputMode;
     cases.push_back({f.caseName,
                      [name = std::string(f.name), mode] { return DecodeThroughChain(name, viewer::BmpRegister, mode); },
-                     [path] { return DecodeTheirs(path); }});
+                     [path] { return ReadWithMagickWand(path.string(), "BGR"); }});
   }
   return true;
 #endif

@@ -1,6 +1,6 @@
 // The Targa cases: a 12-megapixel 24-bit picture, run-length coded and raw
 // (pamtotga), decoded through the format chain and the output stage into
-// red-first truecolor rows that are thrown away, against ImageMagick's
+// blue-first truecolor rows that are thrown away, against ImageMagick's
 // MagickWand reading the file and exporting its pixels as 8-bit RGB on one
 // thread.
 #include <cstdio>
@@ -13,14 +13,6 @@
 #include "viewer/decoders/image_input.h"
 #include "viewer/decoders/tga.h"
 #include "viewer/output/output_pipeline.h"
-
-#ifdef LYV_HAVE_MAGICKWAND
-#if __has_include(<MagickWand/MagickWand.h>)
-#include <MagickWand/MagickWand.h>
-#else
-#include <wand/MagickWand.h>
-#endif
-#endif
 
 namespace bench {
 
@@ -54,23 +46,6 @@ bool MakeFiles(const fs::path& folder) {
 }
 
 
-// Ours: probe, begin, rows and conversion, as the viewer decodes a Targa image
-// for a truecolor display.
-
-#ifdef LYV_HAVE_MAGICKWAND
-bool DecodeTheirs(const fs::path& path) {
-  MagickWand* wand = NewMagickWand();
-  bool ok = MagickReadImage(wand, ("TGA:" + path.string()).c_str()) == MagickTrue;
-  if (ok) {
-    const size_t width = MagickGetImageWidth(wand), height = MagickGetImageHeight(wand);
-    std::vector<unsigned char> pixels(width * height * 3);
-    ok = MagickExportImagePixels(wand, 0, 0, width, height, "RGB", CharPixel, pixels.data()) == MagickTrue;
-  }
-  DestroyMagickWand(wand);
-  return ok;
-}
-#endif
-
 }  // namespace
 
 bool AddTgaCases(const fs::path& folder, std::vector<BenchCase>& cases) {
@@ -79,16 +54,10 @@ bool AddTgaCases(const fs::path& folder, std::vector<BenchCase>& cases) {
     std::fprintf(stderr, "lyvbench: cannot make the Targa images (ImageMagick's convert and netpbm are needed)\n");
     return false;
   }
-  static const bool started = [] {
-    MagickWandGenesis();
-    SetMagickResourceLimit(ThreadResource, 1);
-    return true;
-  }();
-  (void)started;
   for (const BenchFile& f : kFiles) {
     const fs::path path = folder / f.name;
     cases.push_back({f.caseName, [&f] { return DecodeThroughChain(f.name, viewer::TgaRegister, 5); },
-                     [path] { return DecodeTheirs(path); }});
+                     [path] { return ReadWithMagickWand("TGA:" + path.string(), "RGB"); }});
   }
   return true;
 #else

@@ -96,6 +96,11 @@ ChainPicture DecodeThroughChain(const std::string& dosName, const ChainOptions& 
   return picture;
 }
 
+std::string InformationText(const ChainPicture& picture) {
+  viewer::imageInfo = picture.info;
+  return viewer::FormatInformationText(viewer::FileInformationFromImage());
+}
+
 bool ReadPnm(const std::string& hostPath, uint32_t& width, uint32_t& height, int& channels,
              std::vector<uint8_t>& pixels) {
   std::ifstream in(hostPath, std::ios::binary);

@@ -41,6 +41,9 @@ struct ChainOptions {
 // info.palette the palette.
 ChainPicture DecodeThroughChain(const std::string& dosName, const ChainOptions& options = {});
 
+// The directory's information text of a decoded picture's image.
+std::string InformationText(const ChainPicture& picture);
+
 // A binary PPM's or PGM's size and pixel bytes (maxval 255), for references
 // written by third-party tools; false when the file is no such image.
 bool ReadPnm(const std::string& hostPath, uint32_t& width, uint32_t& height, int& channels,

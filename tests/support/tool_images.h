@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace testing_support {
@@ -13,6 +14,18 @@ inline bool RunTool(const std::string& command) { return std::system((command + 
 
 // True when the program is on PATH.
 inline bool HaveTool(const std::string& program) { return RunTool("command -v " + program + " >/dev/null"); }
+
+// Runs a shell command in a folder; true when it exits with 0.
+inline bool RunIn(const std::string& folder, const std::string& command) {
+  return std::system(("cd '" + folder + "' && " + command).c_str()) == 0;
+}
+
+// Bytes of a file built by hand.
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
 
 inline std::string Le16(uint32_t value) {
   return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};

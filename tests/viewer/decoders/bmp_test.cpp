@@ -22,6 +22,7 @@ namespace {
 
 using testing_support::ChainOptions;
 using testing_support::ChainPicture;
+using testing_support::Bytes;
 using testing_support::HaveTool;
 using testing_support::Le16;
 using testing_support::Le32;
@@ -67,12 +68,6 @@ std::string Palette(unsigned n, unsigned entryBytes = 4) {
     if (entryBytes == 4) table += '\0';
   }
   return table;
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
 }
 
 class BmpDecoder : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/chain_decode.h"
+#include "support/tool_images.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
@@ -24,6 +25,7 @@ namespace {
 
 using testing_support::ChainOptions;
 using testing_support::ChainPicture;
+using testing_support::InformationText;
 using testing_support::DecodeThroughChain;
 using testing_support::ReadHostFile;
 using testing_support::WriteHostFile;
@@ -70,17 +72,12 @@ std::string PackLiterals(const std::string& row) {
   return packed;
 }
 
-std::string InformationText(const ChainPicture& picture) {
-  imageInfo = picture.info;
-  return FormatInformationText(FileInformationFromImage());
-}
-
 class Iff : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
   testing_support::VirtualPc pc{"C=" + dir.path()};
 
-  bool Shell(const std::string& command) { return std::system(("cd '" + dir.path() + "' && " + command).c_str()) == 0; }
+  bool Shell(const std::string& command) { return testing_support::RunIn(dir.path(), command); }
   bool MakeSources() {
     return Shell("convert -size 37x23 -seed 9 plasma:fractal -depth 8 SRC.PPM && ppmtopgm SRC.PPM > GREY.PGM && "
                  "for n in 2 4 16 32 64 200; do pnmquant $n SRC.PPM > Q$n.PPM 2>/dev/null || exit 1; done && "

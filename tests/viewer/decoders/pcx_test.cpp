@@ -21,6 +21,7 @@ namespace {
 
 using testing_support::ChainOptions;
 using testing_support::ChainPicture;
+using testing_support::Bytes;
 using testing_support::HaveTool;
 using testing_support::Le16;
 using testing_support::ReadHostFile;
@@ -58,12 +59,6 @@ std::string EndPalette(char marker = 12) {
     s += static_cast<char>(255 - i);
     s += static_cast<char>(i / 2);
   }
-  return s;
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
   return s;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/chain_decode.h"
+#include "support/tool_images.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
@@ -21,6 +22,7 @@ namespace {
 
 using testing_support::ChainOptions;
 using testing_support::ChainPicture;
+using testing_support::InformationText;
 using testing_support::DecodeThroughChain;
 using testing_support::ReadHostFile;
 using testing_support::WriteHostFile;
@@ -74,17 +76,12 @@ std::string TgaFile(uint8_t mapType, uint8_t imageType, uint16_t mapLength, uint
   return h + rest;
 }
 
-std::string InformationText(const ChainPicture& picture) {
-  imageInfo = picture.info;
-  return FormatInformationText(FileInformationFromImage());
-}
-
 class Targa : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
   testing_support::VirtualPc pc{"C=" + dir.path()};
 
-  bool Shell(const std::string& command) { return std::system(("cd '" + dir.path() + "' && " + command).c_str()) == 0; }
+  bool Shell(const std::string& command) { return testing_support::RunIn(dir.path(), command); }
   // The source pictures: a 37x23 colour plasma, its 200-colour and grey forms.
   bool MakeSources() {
     return Shell("convert -size 37x23 -seed 5 plasma:fractal -depth 8 SRC.PPM && "
