@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/chain_decode.h"
+#include "support/decoder_test.h"
 #include "support/test_support.h"
 #include "support/tool_images.h"
 #include "viewer/decoders/format_chain.h"
@@ -70,33 +71,10 @@ std::string Palette(unsigned n, unsigned entryBytes = 4) {
   return table;
 }
 
-class BmpDecoder : public ::testing::Test {
+// Rows of palette images in mode 3 are the indices unchanged.
+class BmpDecoder : public testing_support::DecoderTest {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-
-  bool Probe(const std::string& bytes) {
-    WriteHostFile(dir / "T.BMP", bytes);
-    InitFormatChain();
-    BmpRegister();
-    if (!OpenImageFile("C:\\T.BMP")) return false;
-    imageInfo.outputMode = 5;
-    const bool recognised = formatChain();
-    CloseImageFile();
-    return recognised;
-  }
-  std::string DirectoryText() { return FormatInformationText(FileInformationFromImage()); }
-  ChainPicture Decode(const std::string& bytes, uint8_t mode = 5) {
-    WriteHostFile(dir / "T.BMP", bytes);
-    ChainOptions options;
-    options.outputMode = mode;
-    options.registerDecoders = BmpRegister;
-    return testing_support::DecodeThroughChain("C:\\T.BMP", options);
-  }
-  // The palette indices of a decoded row (mode 3 delivers them unchanged).
-  static std::vector<uint8_t> Row(const ChainPicture& picture, size_t row) {
-    return row < picture.rows.size() ? picture.rows[row] : std::vector<uint8_t>{};
-  }
+  BmpDecoder() : DecoderTest(BmpRegister, "T.BMP") {}
 };
 
 // ---- Third-party encoders ----

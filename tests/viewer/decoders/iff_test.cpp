@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/chain_decode.h"
+#include "support/decoder_test.h"
 #include "support/tool_images.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
@@ -72,24 +73,13 @@ std::string PackLiterals(const std::string& row) {
   return packed;
 }
 
-class Iff : public ::testing::Test {
+class Iff : public testing_support::DecoderTest {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-
-  bool Shell(const std::string& command) { return testing_support::RunIn(dir.path(), command); }
+  Iff() : DecoderTest(IffRegister, "T.IFF") {}
   bool MakeSources() {
     return Shell("convert -size 37x23 -seed 9 plasma:fractal -depth 8 SRC.PPM && ppmtopgm SRC.PPM > GREY.PGM && "
                  "for n in 2 4 16 32 64 200; do pnmquant $n SRC.PPM > Q$n.PPM 2>/dev/null || exit 1; done && "
                  "pnmquant 16 GREY.PGM > G16.PGM 2>/dev/null");
-  }
-  ChainPicture Decode(const std::string& contents, const ChainOptions& options = {}) {
-    WriteHostFile(dir / "T.IFF", contents);
-    return DecodeFile(options);
-  }
-  ChainPicture DecodeFile(ChainOptions options = {}) {
-    options.registerDecoders = IffRegister;
-    return DecodeThroughChain("C:\\T.IFF", options);
   }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/chain_decode.h"
+#include "support/decoder_test.h"
 #include "support/test_support.h"
 #include "support/tool_images.h"
 #include "viewer/decoders/format_chain.h"
@@ -62,32 +63,9 @@ std::string EndPalette(char marker = 12) {
   return s;
 }
 
-class PcxDecoder : public ::testing::Test {
+class PcxDecoder : public testing_support::DecoderTest {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-
-  bool Probe(const std::string& bytes) {
-    WriteHostFile(dir / "T.PCX", bytes);
-    InitFormatChain();
-    PcxRegister();
-    if (!OpenImageFile("C:\\T.PCX")) return false;
-    imageInfo.outputMode = 5;
-    const bool recognised = formatChain();
-    CloseImageFile();
-    return recognised;
-  }
-  std::string DirectoryText() { return FormatInformationText(FileInformationFromImage()); }
-  ChainPicture Decode(const std::string& bytes, uint8_t mode = 5) {
-    WriteHostFile(dir / "T.PCX", bytes);
-    ChainOptions options;
-    options.outputMode = mode;
-    options.registerDecoders = PcxRegister;
-    return testing_support::DecodeThroughChain("C:\\T.PCX", options);
-  }
-  static std::vector<uint8_t> Row(const ChainPicture& picture, size_t row) {
-    return row < picture.rows.size() ? picture.rows[row] : std::vector<uint8_t>{};
-  }
+  PcxDecoder() : DecoderTest(PcxRegister, "T.PCX") {}
 };
 
 struct ToolCase {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/chain_decode.h"
+#include "support/decoder_test.h"
 #include "support/tool_images.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
@@ -76,24 +77,13 @@ std::string TgaFile(uint8_t mapType, uint8_t imageType, uint16_t mapLength, uint
   return h + rest;
 }
 
-class Targa : public ::testing::Test {
+class Targa : public testing_support::DecoderTest {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-
-  bool Shell(const std::string& command) { return testing_support::RunIn(dir.path(), command); }
+  Targa() : DecoderTest(TgaRegister, "T.TGA") {}
   // The source pictures: a 37x23 colour plasma, its 200-colour and grey forms.
   bool MakeSources() {
     return Shell("convert -size 37x23 -seed 5 plasma:fractal -depth 8 SRC.PPM && "
                  "pnmquant 200 SRC.PPM > Q200.PPM 2>/dev/null && ppmtopgm SRC.PPM > GREY.PGM");
-  }
-  ChainPicture Decode(const std::string& contents, const ChainOptions& options = {}) {
-    WriteHostFile(dir / "T.TGA", contents);
-    return DecodeFile(options);
-  }
-  ChainPicture DecodeFile(ChainOptions options = {}) {
-    options.registerDecoders = TgaRegister;
-    return DecodeThroughChain("C:\\T.TGA", options);
   }
 };
 
