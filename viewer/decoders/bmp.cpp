@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 
+#include "viewer/decoders/byte_order.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -47,8 +48,6 @@ struct BmpState {
 };
 BmpState bmp;
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Long(const uint8_t* p) { return Word(p) | static_cast<uint32_t>(Word(p + 2)) << 16; }
 
 bool BmpHandler() { return BmpProbe() || bmp.previousHandler(); }
 
@@ -63,7 +62,7 @@ bool FindBitmap(uint8_t* header, uint32_t& bitmapStart, uint8_t& variant) {
   while (!IsType(header, 'M')) {
     if (!IsType(header, 'A')) return false;
     variant = kVariantArray;
-    const uint32_t next = Long(header + 6);
+    const uint32_t next = LittleEndian32(header + 6);
     if (next != 0) {
       // Offsets count from the start of the file, as the array format defines
       // them; for the first element both readings agree.
@@ -203,14 +202,14 @@ bool BmpProbe() {
   if (!FindBitmap(header.data(), bitmapStart, variant)) return false;
 
   const uint8_t* info = header.data() + kFileHeaderBytes;
-  const uint32_t headerSize = Long(info);
+  const uint32_t headerSize = LittleEndian32(info);
   uint32_t width = 0, height = 0, planes = 0, bits = 0, coloursUsed = 0;
   bmp.compression = kNoCompression;
   if (headerSize == kCoreHeaderBytes) {
-    width = Word(info + 4);
-    height = Word(info + 6);
-    planes = Word(info + 8);
-    bits = Word(info + 10);
+    width = LittleEndian16(info + 4);
+    height = LittleEndian16(info + 6);
+    planes = LittleEndian16(info + 8);
+    bits = LittleEndian16(info + 10);
     if (planes != 1 || !SupportedBits(bits)) return false;
   } else {
     if (headerSize < kCoreHeaderBytes) return false;
@@ -219,12 +218,12 @@ bool BmpProbe() {
     std::memcpy(windows.data(), info, kCoreHeaderBytes);
     const uint32_t rest = std::min(headerSize, kInfoHeaderBytes) - kCoreHeaderBytes;
     if (!ReadImageFile(windows.data() + kCoreHeaderBytes, rest)) return false;
-    width = Word(&windows[4]);
-    height = Word(&windows[8]);
-    planes = Word(&windows[12]);
-    bits = Word(&windows[14]);
-    bmp.compression = Long(&windows[16]);
-    coloursUsed = Long(&windows[32]);
+    width = LittleEndian16(&windows[4]);
+    height = LittleEndian16(&windows[8]);
+    planes = LittleEndian16(&windows[12]);
+    bits = LittleEndian16(&windows[14]);
+    bmp.compression = LittleEndian32(&windows[16]);
+    coloursUsed = LittleEndian32(&windows[32]);
     if (planes != 1 || bmp.compression > kRle4 || !SupportedBits(bits)) return false;
     if ((bmp.compression == kRle8 && bits != 8) || (bmp.compression == kRle4 && bits != 4)) return false;
     if (bits <= 8 && coloursUsed > 256) return false;
@@ -250,7 +249,7 @@ bool BmpProbe() {
   }
   const uint32_t dataBytes = bits >= 8 ? width * imageInfo.bytesPerPixel : (width * bits + 7) / 8;
   imageInfo.bytesPerRow = (dataBytes + 3) & ~3u;
-  bmp.pixelOffset = Long(header.data() + 10);
+  bmp.pixelOffset = LittleEndian32(header.data() + 10);
   if (!SeekImageFile(bmp.pixelOffset)) return false;
   imageInfo.formatCode = imageInfo.isGrey ? 3 : 131;
   return true;

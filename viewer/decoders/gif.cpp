@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "viewer/decoders/byte_order.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/gif_lzw.h"
 #include "viewer/decoders/image_info.h"
@@ -40,7 +41,6 @@ GifState gif;
 
 bool GifHandler() { return GifProbe() || gif.previousHandler(); }
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 bool ReadAt(uint32_t& position, void* destination, uint32_t count) {
   position += count;
@@ -144,7 +144,7 @@ bool GifProbe() {
 
   uint8_t descriptor[kImageDescriptorBytes];
   if (!ReadAt(position, descriptor, sizeof descriptor)) return false;
-  const uint16_t width = Word(descriptor + 4), height = Word(descriptor + 6);
+  const uint16_t width = LittleEndian16(descriptor + 4), height = LittleEndian16(descriptor + 6);
   const uint8_t imageFlags = descriptor[8];
   // An image without rows or columns has nothing to show.
   if (width == 0 || height == 0) return false;

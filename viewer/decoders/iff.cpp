@@ -14,6 +14,7 @@
 #include <array>
 #include <cstring>
 
+#include "viewer/decoders/byte_order.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -41,10 +42,6 @@ struct IffState {
 };
 IffState iff;
 
-uint32_t BigLong(const uint8_t* b) {
-  return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-}
-uint16_t BigWord(const uint8_t* b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
 
 bool IffHandler() { return IffProbe() || iff.previousHandler(); }
 
@@ -153,7 +150,7 @@ bool IffProbe() {
     if (position > imageInfo.fileSize || !SeekImageFile(static_cast<uint32_t>(position)) ||
         !ReadImageFile(chunk, sizeof chunk))
       return false;
-    const uint32_t length = BigLong(chunk + 4);
+    const uint32_t length = BigEndian32(chunk + 4);
     position += sizeof chunk;
     if (std::memcmp(chunk, "BMHD", 4) == 0) {
       if (length != kBmhdBytes || !ReadImageFile(bmhd, kBmhdBytes)) return false;
@@ -161,7 +158,7 @@ bool IffProbe() {
       // No planes, or a mask plane inside every row, give no defined image.
       if (planes == 0 || (planes > 8 && planes != kTruePlanes)) return false;
       if (bmhd[9] == kMaskPlane || bmhd[10] >= 2) return false;
-      if (BigWord(bmhd) == 0 || BigWord(bmhd + 2) == 0) return false;
+      if (BigEndian16(bmhd) == 0 || BigEndian16(bmhd + 2) == 0) return false;
       haveHeader = true;
     } else if (std::memcmp(chunk, "CMAP", 4) == 0) {
       if (length > kMaxCmapBytes) return false;
@@ -176,8 +173,8 @@ bool IffProbe() {
       iff.compressed = bmhd[10] == 1;
       iff.planes = planes;
       iff.bodyOffset = static_cast<uint32_t>(position);
-      imageInfo.width = BigWord(bmhd);
-      imageInfo.height = BigWord(bmhd + 2);
+      imageInfo.width = BigEndian16(bmhd);
+      imageInfo.height = BigEndian16(bmhd + 2);
       imageInfo.bitsPerPixel = planes;
       imageInfo.bytesPerPixel = static_cast<uint8_t>((planes + 7) / 8);
       imageInfo.rowsInOrder = true;

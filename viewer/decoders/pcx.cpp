@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "viewer/decoders/byte_order.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -36,7 +37,6 @@ struct PcxState {
 };
 PcxState pcx;
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 bool PcxHandler() { return PcxProbe() || pcx.previousHandler(); }
 
@@ -115,11 +115,11 @@ bool PcxProbe() {
     return false;
   const uint32_t depth = DepthOf(bits, planes);
   if (depth == 0) return false;
-  const int32_t width = int32_t{Word(&header[8])} - Word(&header[4]) + 1;
-  const int32_t height = int32_t{Word(&header[10])} - Word(&header[6]) + 1;
+  const int32_t width = int32_t{LittleEndian16(&header[8])} - LittleEndian16(&header[4]) + 1;
+  const int32_t height = int32_t{LittleEndian16(&header[10])} - LittleEndian16(&header[6]) + 1;
   if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return false;
   // Every pixel of a row must lie in the line: 8 per byte below 8 bits.
-  const uint32_t bytesPerLine = Word(&header[66]);
+  const uint32_t bytesPerLine = LittleEndian16(&header[66]);
   const uint32_t pixelsPerLine = depth < 8 ? bytesPerLine * 8 : bytesPerLine;
   if (pixelsPerLine < static_cast<uint32_t>(width)) return false;
 

@@ -13,6 +13,7 @@
 
 #include "platform/checksum.h"
 #include "platform/dos/conventional_memory.h"
+#include "viewer/decoders/byte_order.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
 #include "viewer/decoders/inflate.h"
@@ -36,10 +37,6 @@ constexpr uint32_t kMaxRowBytes = kInputBufferBytes;
 constexpr uint32_t kWindowRequest = kInflateWindowBytes + 8;
 constexpr uint16_t kStopInflate = 100;
 constexpr uint32_t kTempWriteBytes = 32768;
-
-uint32_t BigEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
 
 uint32_t ChunkType(const char* name) { return BigEndian32(reinterpret_cast<const uint8_t*>(name)); }
 

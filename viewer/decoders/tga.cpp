@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "viewer/decoders/byte_order.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -49,17 +50,16 @@ struct TgaState {
 };
 TgaState tga;
 
-uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
 TgaHeader ParseHeader(const uint8_t* bytes) {
   TgaHeader h;
   h.idLength = bytes[0];
   h.mapType = bytes[1];
   h.imageType = bytes[2];
-  h.mapLength = Word(bytes + 5);
+  h.mapLength = LittleEndian16(bytes + 5);
   h.mapEntrySize = bytes[7];
-  h.width = Word(bytes + 12);
-  h.height = Word(bytes + 14);
+  h.width = LittleEndian16(bytes + 12);
+  h.height = LittleEndian16(bytes + 14);
   h.depth = bytes[16];
   h.descriptor = bytes[17];
   return h;
@@ -96,7 +96,7 @@ void ConvertColourMap(const uint8_t* map, uint16_t entries, uint8_t entrySize) {
     const uint8_t* entry = map + i * entryBytes;
     uint8_t* rgb = &imageInfo.palette[i * 3];
     if (entryBytes == 2) {
-      const uint16_t w = Word(entry);
+      const uint16_t w = LittleEndian16(entry);
       rgb[0] = static_cast<uint8_t>((w & 0x7C00) >> 7);
       rgb[1] = static_cast<uint8_t>((w & 0x03E0) >> 2);
       rgb[2] = static_cast<uint8_t>((w * 8) & 0xFF);
