@@ -11,9 +11,6 @@
 #include "support/chain_decode.h"
 #include "support/test_support.h"
 
-#if LYV_HAVE_LIBPNG
-#include <png.h>
-#endif
 
 namespace {
 
@@ -21,20 +18,7 @@ using testing_support::ReadHostFile;
 using testing_support::RunLyv;
 using testing_support::TempDir;
 
-#if LYV_HAVE_LIBPNG
-bool ReadPngRgb(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  width = image.width;
-  height = image.height;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-#endif
+using testing_support::ReadPngRgb;
 
 TEST(GifShow, SampleAppearsWithItsPalette) {
 #if !LYV_HAVE_LIBPNG

@@ -7,9 +7,6 @@
 
 #include "support/test_support.h"
 
-#ifdef LYV_HAVE_LIBPNG
-#include <png.h>
-#endif
 
 namespace {
 
@@ -22,19 +19,9 @@ constexpr int kScreenWidth = 640, kScreenHeight = 480;  // mode /6: 640x480 in 1
 // The snapshot's red, green and blue bytes; empty without libpng.
 std::vector<uint8_t> SnapshotRgb(const std::string& path) {
   std::vector<uint8_t> rgb;
-#ifdef LYV_HAVE_LIBPNG
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
-  image.format = PNG_FORMAT_RGB;
-  if (image.width == kScreenWidth && image.height == kScreenHeight) {
-    rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
-  }
-  png_image_free(&image);
-#else
-  (void)path;
-#endif
+  uint32_t width = 0, height = 0;
+  if (!testing_support::ReadPngRgb(path, width, height, rgb) || width != kScreenWidth || height != kScreenHeight)
+    rgb.clear();
   return rgb;
 }
 

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef LYV_HAVE_LIBPNG
+#include <png.h>
+#endif
+
 extern char** environ;
 
 namespace testing_support {
@@ -43,6 +47,24 @@ void WriteHostFile(const std::string& hostPath, const std::string& contents) {
   std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
   out << contents;
   if (!out) throw std::runtime_error("cannot write " + hostPath);
+}
+
+bool ReadPngRgb(const std::string& hostPath, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb) {
+#ifdef LYV_HAVE_LIBPNG
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, hostPath.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  width = image.width;
+  height = image.height;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+#else
+  (void)hostPath, (void)width, (void)height, (void)rgb;
+  return false;
+#endif
 }
 
 std::string ReadHostFile(const std::string& hostPath) {

@@ -2,6 +2,7 @@
 // files, and running the lyv binary under the headless host.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class TempDir {
 };
 
 void WriteHostFile(const std::string& hostPath, const std::string& contents);
+// A PNG file's pixels as 8-bit red, green, blue (the card's snapshots); false
+// when it cannot be read or the tests are built without libpng.
+bool ReadPngRgb(const std::string& hostPath, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb);
 std::string ReadHostFile(const std::string& hostPath);
 void MakeHostDirectory(const std::string& hostPath);
 

@@ -14,9 +14,6 @@
 #include "platform/video/text_screen.h"
 #include "support/test_support.h"
 
-#ifdef LYV_HAVE_LIBPNG
-#include <png.h>
-#endif
 
 namespace platform::video {
 namespace {
@@ -52,16 +49,11 @@ TEST(ChecksumTest, ContinuesAcrossPiecesAndLongRuns) {
 
 #ifdef LYV_HAVE_LIBPNG
 bool DecodePng(const std::string& path, Frame& frame) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  frame.width = static_cast<int>(image.width);
-  frame.height = static_cast<int>(image.height);
-  frame.rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  const bool ok = png_image_finish_read(&image, nullptr, frame.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
+  uint32_t width = 0, height = 0;
+  if (!testing_support::ReadPngRgb(path, width, height, frame.rgb)) return false;
+  frame.width = static_cast<int>(width);
+  frame.height = static_cast<int>(height);
+  return true;
 }
 #endif
 
