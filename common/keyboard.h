@@ -19,7 +19,10 @@ inline constexpr uint8_t kF1 = 0x3B, kF10 = 0x44;
 inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D;
 inline constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
 inline constexpr uint8_t kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlPgDn = 0x76, kCtrlPgUp = 0x84;
+inline constexpr uint8_t kAltX = 0x2D;
 }  // namespace scan
+// Alt+X as the interface's key reader gives it.
+inline constexpr uint16_t kAltXKey = kExtendedKey + scan::kAltX;
 
 void InitKeyboard();
 

@@ -23,7 +23,7 @@ namespace {
 
 namespace scan = common::scan;
 constexpr uint16_t kExt = common::kExtendedKey;
-constexpr uint8_t kScanN = 0x31, kScanAltX = 0x2D;
+constexpr uint8_t kScanN = 0x31;
 
 struct LoadState {
   int32_t screenRow = 0;
@@ -113,7 +113,7 @@ bool PollLoadingKeys() {
     load.stopped = true;
     return false;
   }
-  if (key == kExt + kScanAltX) {
+  if (key == common::kAltXKey) {
     run.stopRequested = true;
     load.stopped = true;
     return false;
@@ -125,7 +125,7 @@ void ViewKey(uint16_t key) {
   if (key >= kExt) key &= static_cast<uint16_t>(~common::kShiftBit);
   const bool extended = key >= kExt && key < kExt + 0x100;
   const uint8_t code = static_cast<uint8_t>(key & 0xFF);
-  if (extended && code == kScanAltX) {
+  if (extended && code == common::scan::kAltX) {
     run.stopRequested = true;
   } else if (extended && (w.crossHairMode ? CrossKey(code) : PanKey(code))) {
   } else if ((extended && code == scan::kF1) || key == '?') {

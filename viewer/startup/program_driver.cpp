@@ -41,7 +41,6 @@
 namespace viewer {
 namespace {
 
-constexpr uint16_t kExtended = 0x100;
 
 void SelectModeNothing(uint16_t, bool) {}
 void EnterUiModeNothing() {}
@@ -212,7 +211,7 @@ void AfterImageKeys() {
     while (!next && !run.stopRequested) {
       if (ViewInputWaiting()) {
         const uint16_t key = ReadViewInput();
-        if (key >= kExtended) {
+        if (key >= common::kExtendedKey) {
           ViewKey(key);
         } else if (key == 13 || key == ' ' || key == 'N') {
           next = true;

@@ -22,7 +22,6 @@ std::string currentDir;
 
 namespace {
 
-constexpr uint16_t kAltX = 0x100 + 45;
 constexpr int kPromptTop = 12;
 
 void WaitButtonsUp() {
@@ -50,7 +49,7 @@ void WaitAnyKey() {
     WaitButtonsUp();
     common::FlushKeys();
     while (!ViewInputWaiting()) platform::WaitForInput();
-    if (ReadViewInput() == kAltX) run.stopRequested = true;
+    if (ReadViewInput() == common::kAltXKey) run.stopRequested = true;
     WaitButtonsUp();
     common::FlushKeys();
     PointerHide();
@@ -58,7 +57,7 @@ void WaitAnyKey() {
   }
   common::FlushKeys();
   while (!common::KeyAvailable()) platform::WaitForInput();
-  if (common::ReadInterfaceKey() == kAltX) run.stopRequested = true;
+  if (common::ReadInterfaceKey() == common::kAltXKey) run.stopRequested = true;
   common::FlushKeys();
 }
 
