@@ -126,9 +126,9 @@ uint16_t CopyMatch(uint32_t length, uint32_t distance) {
   return 0;
 }
 
-// One refill before a literal burst and one before its match read at most
-// 15 bytes; three literals, or two and a match with the 16 bytes after it
-// (see CopyFar), take at most 276 bytes of the window.
+// At most two refills per step read up to 15 bytes past the step's start;
+// three literals, or two and a match with the 16 bytes after it (see
+// CopyFar), take at most 276 bytes of the window.
 constexpr uint32_t kFastInput = 16;
 constexpr uint32_t kFastOutput = 276;
 // Fast-path results besides the inflater's codes.
@@ -206,9 +206,15 @@ LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
 }
 
 // Decodes codes while the range and the window have room for a whole step.
+// The next code's entry is looked up before each refill: a refill only adds
+// bits above the ones there, so the lookup need not wait for its load. The
+// bit count is kept in the low byte of count, whole entries are subtracted
+// from it (their low byte is the bits to drop) and the bits above are junk.
 LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t* distanceTable) {
   constexpr uint32_t literalMask = (1u << kLiteralRootBits) - 1;
   constexpr uint32_t distanceMask = (1u << kDistanceRootBits) - 1;
+  // Bits a distance with its extra bits and the next lookup need.
+  constexpr uint32_t distanceNeed = 28 + kLiteralRootBits;
   const uint8_t* in = inflate.input + inflate.inputPos;
   const uint8_t* const inLimit = inflate.input + inflate.inputEnd - kFastInput;
   uint8_t* const window = inflate.inflateWindow;
@@ -217,47 +223,57 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
   uint64_t bits = work.bitBuffer;
   uint32_t count = work.bitCount;
   uint16_t result = kFastLeft;
+  if (in > inLimit) return result;
 
 // Whole bytes up to at least 56 bits (see NeedBits).
-#define LYV_REFILL()                        \
-  do {                                      \
-    bits |= Load64(in) << count;            \
-    in += (63 - count) >> 3;                \
-    count |= 56;                            \
+#define LYV_REFILL()                            \
+  do {                                          \
+    bits |= Load64(in) << (count & 63);         \
+    in += 7 - ((count >> 3) & 7);               \
+    count |= 56;                                \
   } while (false)
 #define LYV_DROP(entry)          \
   do {                           \
-    bits >>= EntryDrop(entry);   \
-    count -= EntryDrop(entry);   \
+    bits >>= (entry) & 63;       \
+    count -= (entry);            \
   } while (false)
+#define LYV_LOOKUP() literalTable[bits & literalMask]
 
+  LYV_REFILL();
+  uint32_t entry = LYV_LOOKUP();
   while (in <= inLimit && pos <= kInflateWindowBytes - kFastOutput) {
-    LYV_REFILL();
-    uint32_t entry = literalTable[bits & literalMask];
+    // At least 56 bits here.
     if (entry & kEntryLiteral) {
-      // Up to three literals of at most 15 bits fit in one refill.
+      // Three literals of at most kLiteralRootBits and a lookup fit.
+      uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
       LYV_DROP(entry);
-      window[pos++] = static_cast<uint8_t>(EntryValue(entry));
-      entry = literalTable[bits & literalMask];
+      entry = LYV_LOOKUP();
+      window[pos++] = literal;
       if (entry & kEntryLiteral) {
+        literal = static_cast<uint8_t>(EntryValue(entry));
         LYV_DROP(entry);
-        window[pos++] = static_cast<uint8_t>(EntryValue(entry));
-        entry = literalTable[bits & literalMask];
+        entry = LYV_LOOKUP();
+        window[pos++] = literal;
         if (entry & kEntryLiteral) {
+          literal = static_cast<uint8_t>(EntryValue(entry));
           LYV_DROP(entry);
-          window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+          entry = LYV_LOOKUP();
+          LYV_REFILL();
+          window[pos++] = literal;
           continue;
         }
       }
-      LYV_REFILL();
     }
-    // At least 56 bits: a length with its extra bits (20) and a distance
-    // with its extra bits (28).
+    // At least 36 bits: a literal from a sub-table and a lookup, or a length
+    // with its extra bits (20) and a distance lookup (8).
     if (entry & kEntryLink) {
       entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
       if (entry & kEntryLiteral) {
+        const uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
         LYV_DROP(entry);
-        window[pos++] = static_cast<uint8_t>(EntryValue(entry));
+        entry = LYV_LOOKUP();
+        LYV_REFILL();
+        window[pos++] = literal;
         continue;
       }
     }
@@ -271,6 +287,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
         EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
     LYV_DROP(entry);
     entry = distanceTable[bits & distanceMask];
+    if ((count & 0xFF) < distanceNeed) LYV_REFILL();
     if (entry & kEntryLink)
       entry = distanceTable[EntryValue(entry) + ((bits >> kDistanceRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
     if (entry & kEntryInvalid) return kInflateBadData;
@@ -279,6 +296,9 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
     LYV_DROP(entry);
     // A distance may not reach before the first byte of the stream.
     if (distance > (windowFilled ? kInflateWindowBytes : pos)) return kInflateBadData;
+    // The next step's lookup and refill go ahead of the copy.
+    entry = LYV_LOOKUP();
+    LYV_REFILL();
     // The source lies behind the match, or after it from the window's
     // oldest bytes on (where it may run on at the window's start).
     const uint32_t from = (pos - distance) & kWindowMask;
@@ -295,10 +315,11 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
   }
 #undef LYV_REFILL
 #undef LYV_DROP
+#undef LYV_LOOKUP
   inflate.inputPos = static_cast<uint32_t>(in - inflate.input);
   inflate.windowPos = pos;
   work.bitBuffer = bits;
-  work.bitCount = count;
+  work.bitCount = count & 0xFF;
   // kFastOutput keeps the window from filling here; should it, it goes to
   // the sink as on the careful path.
   if (pos == kInflateWindowBytes) {
