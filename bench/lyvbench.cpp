@@ -1,6 +1,6 @@
 // lyvbench: times the viewer's decoders against the libraries users would
-// pick instead, on the same files in one process, best of several runs, one
-// line per case:
+// pick instead, on the same files in one process, best of several runs taken
+// in turns, one line per case:
 //   name  ours_ms  theirs_ms  ratio      (ratio = theirs / ours)
 // Each format's suite makes its files once with third-party encoders into
 // LYVBENCH_DIR, or a folder under the system's temporary directory, and
@@ -47,13 +47,28 @@ constexpr BenchSuite kSuites[] = {
     AddPngCases,
 };
 
+// Times one run; -1 when the decoder failed.
 template <class F>
-double BestMs(int runs, F&& decode) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    if (!decode()) return -1;
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+double RunMs(F&& decode) {
+  const auto start = Clock::now();
+  if (!decode()) return -1;
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Timings {
+  double ours = 1e30;
+  double theirs = 1e30;
+};
+
+// Best of several runs of each side, taken in turns so that a slow spell of
+// the machine falls on both sides alike; -1 for a side that failed.
+Timings BestMs(int runs, const BenchCase& c) {
+  Timings best;
+  for (int i = 0; i < runs && best.ours >= 0 && best.theirs >= 0; ++i) {
+    const double ours = RunMs(c.ours);
+    const double theirs = RunMs(c.theirs);
+    best.ours = ours < 0 ? -1 : std::min(best.ours, ours);
+    best.theirs = theirs < 0 ? -1 : std::min(best.theirs, theirs);
   }
   return best;
 }
@@ -140,8 +155,7 @@ int main(int argc, char** argv) {
   std::printf("%-26s %9s %10s %6s\n", "name", "ours_ms", "theirs_ms", "ratio");
   for (const bench::BenchCase& c : cases) {
     if (!filter.empty() && c.name.find(filter) == std::string::npos) continue;
-    const double ours = bench::BestMs(runs, c.ours);
-    const double theirs = bench::BestMs(runs, c.theirs);
+    const auto [ours, theirs] = bench::BestMs(runs, c);
     if (ours < 0 || theirs < 0) {
       std::printf("%-26s failed\n", c.name.c_str());
       ++failures;
