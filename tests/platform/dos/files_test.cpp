@@ -393,13 +393,16 @@ TEST_F(DosFilesFixture, FileTimesInLocalTime) {
 }
 
 TEST(DosClock, NowIsTheHostLocalTime) {
-  time_t before = time(nullptr);
+  // The clock Now reads: time() follows a coarser one that may still be in
+  // the previous second.
+  timespec before{}, after{};
+  clock_gettime(CLOCK_REALTIME, &before);
   DosDateTime now = Now();
-  time_t after = time(nullptr);
+  clock_gettime(CLOCK_REALTIME, &after);
   tm local{};
-  localtime_r(&before, &local);
+  localtime_r(&before.tv_sec, &local);
   bool sameSecond = now.second == local.tm_sec;
-  localtime_r(&after, &local);
+  localtime_r(&after.tv_sec, &local);
   sameSecond = sameSecond || now.second == local.tm_sec;
   EXPECT_TRUE(sameSecond);
   EXPECT_EQ(now.year, local.tm_year + 1900);
