@@ -14,12 +14,10 @@
 
 #include "gif_builder.h"
 #include "support/chain_decode.h"
+#include "support/decoder_test.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
-#include "viewer/decoders/image_input.h"
-#include "viewer/output/output_pipeline.h"
-#include "viewer/startup/run_state.h"
 
 namespace viewer {
 namespace {
@@ -36,38 +34,10 @@ bool HaveConvert() { return std::system("convert -version >/dev/null 2>&1") == 0
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-class Gif : public ::testing::Test {
+class Gif : public testing_support::DecoderTest {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
+  Gif() : DecoderTest(GifRegister, "T.GIF") {}
 
-  ChainPicture Decode(const std::string& name, uint8_t mode = kTruecolor, uint16_t fitWidth = 0,
-                      uint16_t fitHeight = 0) {
-    ChainOptions options;
-    options.outputMode = mode;
-    options.fitWidth = fitWidth;
-    options.fitHeight = fitHeight;
-    options.registerDecoders = GifRegister;
-    return testing_support::DecodeThroughChain("C:\\" + name, options);
-  }
-  ChainPicture DecodeBytes(const std::string& contents, uint8_t mode = kTruecolor, uint16_t fitWidth = 0,
-                           uint16_t fitHeight = 0) {
-    WriteHostFile(dir / "T.GIF", contents);
-    return Decode("T.GIF", mode, fitWidth, fitHeight);
-  }
-  // The probe alone, as the directory screen runs it.
-  bool Probe(const std::string& contents) {
-    WriteHostFile(dir / "P.GIF", contents);
-    static std::vector<uint8_t> buffer(kInputBufferBytes);
-    OutputInit(buffer.data());
-    InitFormatChain();
-    GifRegister();
-    if (!OpenImageFile("C:\\P.GIF")) return false;
-    imageInfo.outputMode = 5;
-    const bool recognised = formatChain();
-    CloseImageFile();
-    return recognised;
-  }
   // The pixels of an image file as ImageMagick's PPM (first image only).
   std::vector<uint8_t> MagickPixels(const std::string& hostPath) {
     const std::string ppm = dir / "MAGICK.PPM";
@@ -92,8 +62,7 @@ class GifCorpus : public Gif, public ::testing::WithParamInterface<const char*> 
 TEST_P(GifCorpus, SingleImageDecodesToItsReference) {
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   const std::string name = GetParam();
-  WriteHostFile(dir / "T.GIF", ReadHostFile(Picture(name + ".gif")));
-  const ChainPicture picture = Decode("T.GIF");
+  const ChainPicture picture = Decode(ReadHostFile(Picture(name + ".gif")));
   ASSERT_TRUE(picture.begun) << name;
   EXPECT_TRUE(picture.Complete()) << name;
   EXPECT_EQ(picture.Pixels(), Bytes(ReadHostFile(Picture(name + ".rgb")))) << name;
@@ -117,8 +86,7 @@ TEST_F(Gif, AnimationsShowTheirFirstImage) {
   // first frame is that image's own pixels.
   for (const char* name : {"fire", "welcome2"}) {
     const std::string path = corpus + "/giflib/" + name + ".gif";
-    WriteHostFile(dir / "T.GIF", ReadHostFile(path));
-    const ChainPicture picture = Decode("T.GIF");
+    const ChainPicture picture = Decode(ReadHostFile(path));
     ASSERT_TRUE(picture.Complete()) << name;
     const std::vector<uint8_t> want = MagickPixels(path);
     ASSERT_FALSE(want.empty()) << name;
@@ -136,7 +104,7 @@ TEST_F(Gif, InterlacedTwinsShowTheSamePixels) {
                                     "convert '" + source + "[0]' -interlace none '" + dir / "N.GIF" + "'"};
     for (const std::string& command : commands) ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (uint8_t mode : {kTruecolor, kIndices}) {
-      const ChainPicture interlaced = Decode("I.GIF", mode), plain = Decode("N.GIF", mode);
+      const ChainPicture interlaced = DecodeFile("I.GIF", mode), plain = DecodeFile("N.GIF", mode);
       ASSERT_TRUE(interlaced.Complete()) << name;
       ASSERT_TRUE(plain.Complete()) << name;
       EXPECT_FALSE(interlaced.info.rowsInOrder) << name;
@@ -167,13 +135,13 @@ TEST_F(Gif, InterlacedRowsArePlacedInPassOrder) {
     for (uint16_t row : c.order) stream.insert(stream.end(), width, static_cast<uint8_t>(row));
     const std::string file = gb::Screen(width, c.height, 7) + gb::Descriptor(width, c.height, true) +
                              gb::ImageData(gb::RootCodes(stream, 8), 8) + ";";
-    const ChainPicture picture = DecodeBytes(file, kIndices);
+    const ChainPicture picture = Decode(file, kIndices);
     ASSERT_TRUE(picture.Complete()) << c.height;
     EXPECT_EQ(picture.Pixels(), Stripes(width, c.height)) << c.height;
   }
   // Heights where passes are short or empty, and one over several groups.
   for (uint16_t height : {4, 6, 7, 8, 9, 12, 17, 100}) {
-    const ChainPicture picture = DecodeBytes(gb::SimpleGif(9, height, Stripes(9, height), true), kIndices);
+    const ChainPicture picture = Decode(gb::SimpleGif(9, height, Stripes(9, height), true), kIndices);
     ASSERT_TRUE(picture.Complete()) << height;
     EXPECT_EQ(picture.Pixels(), Stripes(9, height)) << height;
   }
@@ -197,8 +165,8 @@ TEST_F(Gif, InterlacedPreviewsMatchTheirTwins) {
   for (const PreviewCase& c : cases) {
     const int size = c.mode == kEighth ? 8 : 4;
     const std::vector<uint8_t> pixels = Blocks(c.width, c.height, size);
-    const ChainPicture interlaced = DecodeBytes(gb::SimpleGif(c.width, c.height, pixels, true, 7, 8, true), c.mode);
-    const ChainPicture plain = DecodeBytes(gb::SimpleGif(c.width, c.height, pixels, false, 7, 8, true), c.mode);
+    const ChainPicture interlaced = Decode(gb::SimpleGif(c.width, c.height, pixels, true, 7, 8, true), c.mode);
+    const ChainPicture plain = Decode(gb::SimpleGif(c.width, c.height, pixels, false, 7, 8, true), c.mode);
     const std::string what = std::to_string(c.mode) + ": " + std::to_string(c.width) + "x" + std::to_string(c.height);
     ASSERT_TRUE(plain.Complete()) << what;
     ASSERT_TRUE(interlaced.Complete()) << what;
@@ -212,9 +180,11 @@ TEST_F(Gif, ScaledInterlacedRowsGoToTheirScaledPlace) {
     uint16_t width, height, fitWidth, fitHeight;
   } cases[] = {{60, 37, 20, 15}, {40, 100, 40, 33}, {30, 10, 30, 3}};
   for (const FitCase& c : cases) {
-    const ChainPicture picture =
-        DecodeBytes(gb::SimpleGif(c.width, c.height, Stripes(c.width, c.height), true), kIndices, c.fitWidth,
-                    c.fitHeight);
+    ChainOptions options;
+    options.outputMode = kIndices;
+    options.fitWidth = c.fitWidth;
+    options.fitHeight = c.fitHeight;
+    const ChainPicture picture = Decode(gb::SimpleGif(c.width, c.height, Stripes(c.width, c.height), true), options);
     ASSERT_TRUE(picture.Complete()) << c.height;
     // Every source row is delivered; a shown row keeps the last one that
     // falls on it.
@@ -298,7 +268,7 @@ TEST_F(Gif, ProbeRefusesWhatHasNoImage) {
   };
   for (const RefusalCase& c : cases) {
     EXPECT_FALSE(Probe(c.file)) << c.what;
-    const ChainPicture picture = DecodeBytes(c.file);
+    const ChainPicture picture = Decode(c.file);
     EXPECT_FALSE(picture.recognised) << c.what;
   }
 }
@@ -324,7 +294,7 @@ TEST_F(Gif, DirectoryTextsAndFormatLabels) {
     for (char& ch : text)
       if (ch == '\x02') ch = 'x';
     EXPECT_EQ(text, c.information);
-    const ChainPicture picture = DecodeBytes(c.file);
+    const ChainPicture picture = Decode(c.file);
     ASSERT_TRUE(picture.begun) << c.label;
     EXPECT_EQ(picture.info.formatLabel, c.label);
   }
@@ -364,7 +334,7 @@ TEST_F(Gif, LzwCodesDecodeToTheirStrings) {
   };
   for (const LzwCase& c : cases) {
     const std::string file = gb::Screen(c.width, c.height, 1) + gb::Descriptor(c.width, c.height, false) + c.data + ";";
-    const ChainPicture picture = DecodeBytes(file, kIndices);
+    const ChainPicture picture = Decode(file, kIndices);
     ASSERT_TRUE(picture.begun) << c.what;
     size_t delivered = 0;
     std::vector<uint8_t> pixels;
@@ -384,7 +354,7 @@ TEST_F(Gif, OnlyTheFirstImageIsShown) {
   const std::string file = gb::Screen(4, 2, 7) + gb::Descriptor(4, 1, false) +
                            gb::ImageData(gb::RootCodes({1, 2, 3, 4}, 8), 8) + gb::Descriptor(4, 2, false, 2) +
                            gb::ImageData(gb::RootCodes({5, 5, 5, 5, 6, 6, 6, 6}, 8), 8) + ";";
-  const ChainPicture picture = DecodeBytes(file, kIndices);
+  const ChainPicture picture = Decode(file, kIndices);
   ASSERT_TRUE(picture.Complete());
   EXPECT_EQ(picture.height, 1);
   EXPECT_EQ(picture.Pixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
@@ -396,7 +366,7 @@ TEST_F(Gif, TruncatedFilesKeepTheRowsTheyHold) {
   const std::string whole = ReadHostFile(corpus + "/giflib/porsche.gif");
   const std::vector<uint8_t> reference = Bytes(ReadHostFile(corpus + "/giflib/porsche.rgb"));
   for (size_t length : {whole.size() - 2, whole.size() / 2, size_t{1000}, size_t{800}}) {
-    const ChainPicture picture = DecodeBytes(whole.substr(0, length));
+    const ChainPicture picture = Decode(whole.substr(0, length));
     ASSERT_TRUE(picture.begun) << length;
     size_t delivered = 0;
     while (delivered < picture.rows.size() && !picture.rows[delivered].empty()) ++delivered;
@@ -424,10 +394,10 @@ TEST_F(Gif, DataCutShortStopTheDecoding) {
   std::string stale = gb::Screen(4, 1, 7) + gb::Descriptor(4, 1, false) + "\x08";
   for (int i = 0; i < 35000; ++i) stale += std::string("\x02\x00", 2);
   for (size_t cut : {size_t{256}, size_t{512}, size_t{1000}}) {
-    ASSERT_TRUE(DecodeBytes(stale, kIndices).begun);
+    ASSERT_TRUE(Decode(stale, kIndices).begun);
     const std::string file = gb::Screen(width, height, 7) + gb::Descriptor(width, height, cut == 512) + "\x08" +
                              gb::SubBlocks(data, 255, false).substr(0, cut);
-    const ChainPicture picture = DecodeBytes(file, kIndices);
+    const ChainPicture picture = Decode(file, kIndices);
     ASSERT_TRUE(picture.begun) << cut;
     for (const auto& row : picture.rows) ASSERT_TRUE(row.empty()) << cut;
   }

@@ -7,17 +7,14 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "support/chain_decode.h"
+#include "support/decoder_test.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
-#include "viewer/decoders/image_input.h"
 #include "viewer/decoders/pnm.h"
-#include "viewer/output/output_pipeline.h"
-#include "viewer/startup/run_state.h"
 
 namespace viewer {
 namespace {
@@ -98,35 +95,16 @@ std::string UniformPack(uint8_t luma, uint8_t c1, uint8_t c2) {
   return file;
 }
 
-class PhotoCd : public ::testing::Test {
+class PhotoCd : public testing_support::DecoderTest {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
+  // The PNM decoder reads the references.
+  PhotoCd() : DecoderTest(RegisterPnmAndPcd, "T.PCD") {}
+
   std::string pack;  // ImageMagick's image pack with its version byte cleared
 
-  bool Probe(const std::string& contents, uint8_t mode) {
-    WriteHostFile(dir / "T.PCD", contents);
-    OutputInit(buffer.data());
-    InitFormatChain();
-    PcdRegister();
-    imageInfo = ImageInfo{};
-    if (!OpenImageFile("C:\\T.PCD")) return false;
-    imageInfo.outputMode = mode;
-    const bool taken = formatChain();
-    CloseImageFile();
-    return taken;
-  }
-  ChainPicture Decode(const std::string& name, ChainOptions options) {
-    options.registerDecoders = RegisterPnmAndPcd;
-    return testing_support::DecodeThroughChain("C:\\" + name, options);
-  }
   // ImageMagick writes the three base resolutions of a plasma picture.
   bool MakePack() {
-    const std::string command = "cd '" + dir.path() +
-                                "' && convert -size 768x512 -seed 11 plasma:fractal -depth 8 S.PPM 2>/dev/null"
-                                " && convert S.PPM M.PCD 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return false;
+    if (!Shell("convert -size 768x512 -seed 11 plasma:fractal -depth 8 S.PPM && convert S.PPM M.PCD")) return false;
     pack = ReadHostFile(dir / "M.PCD");
     if (pack.size() < kBase.offset + 768 * 512 * 3 / 2 || pack.compare(2048, 7, "PCD_IPI") != 0) return false;
     pack[2055] = '\0';  // the version byte, where the probe wants a zero
@@ -186,7 +164,7 @@ TEST_F(PhotoCd, TheTablesGiveTheColours) {
     for (bool blueFirst : {false, true}) {
       ChainOptions options;
       options.blueFirst = blueFirst;
-      const ChainPicture picture = Decode("U.PCD", options);
+      const ChainPicture picture = DecodeFile("U.PCD", options);
       ASSERT_TRUE(picture.begun);
       EXPECT_EQ(picture.info.formatLabel, " PhotoCD ");
       ASSERT_TRUE(picture.Complete());
@@ -211,7 +189,7 @@ TEST_F(PhotoCd, EachShownWidthReadsItsStoredImage) {
     ChainOptions options;
     options.fitWidth = c.fitWidth;
     options.fitHeight = c.fitHeight;
-    const ChainPicture picture = Decode("T.PCD", options);
+    const ChainPicture picture = DecodeFile("T.PCD", options);
     ASSERT_TRUE(picture.begun);
     EXPECT_EQ(picture.width, c.stored.width);
     EXPECT_EQ(picture.height, c.stored.height);
@@ -225,8 +203,8 @@ TEST_F(PhotoCd, EachShownWidthReadsItsStoredImage) {
     ChainOptions options;
     options.fitWidth = fitWidth;
     options.fitHeight = fitHeight;
-    const ChainPicture picture = Decode("T.PCD", options);
-    const ChainPicture reference = Decode("BASE.PNM", options);
+    const ChainPicture picture = DecodeFile("T.PCD", options);
+    const ChainPicture reference = DecodeFile("BASE.PNM", options);
     ASSERT_TRUE(picture.begun && reference.begun);
     EXPECT_EQ(picture.width, reference.width);
     EXPECT_EQ(picture.height, reference.height);
@@ -250,26 +228,26 @@ TEST_F(PhotoCd, PreviewsComeFromTheSmallestImage) {
     options.outputMode = mode;
     // As the directory's preview does it: probed in mode 6, decoded as grey.
     options.probeMode = 6;
-    const ChainPicture preview = Decode("T.PCD", options);
+    const ChainPicture preview = DecodeFile("T.PCD", options);
     ASSERT_TRUE(preview.begun);
     EXPECT_TRUE(preview.info.isGrey);
     EXPECT_EQ(preview.info.formatCode, 8);
     EXPECT_EQ(preview.width, mode == 6 ? 192 : 96);
     EXPECT_EQ(preview.height, mode == 6 ? 128 : 64);
     ASSERT_TRUE(preview.Complete());
-    EXPECT_EQ(preview.Pixels(), Decode("GREY.PNM", options).Pixels());
+    EXPECT_EQ(preview.Pixels(), DecodeFile("GREY.PNM", options).Pixels());
     // Probed as truecolor, the preview still shows the Base/16 luma.
     options.probeMode = 5;
-    const ChainPicture colourProbe = Decode("T.PCD", options);
+    const ChainPicture colourProbe = DecodeFile("T.PCD", options);
     ASSERT_TRUE(colourProbe.begun);
     EXPECT_TRUE(colourProbe.Complete());
-    EXPECT_EQ(colourProbe.Pixels(), Decode("TRIPLE.PNM", options).Pixels());
+    EXPECT_EQ(colourProbe.Pixels(), DecodeFile("TRIPLE.PNM", options).Pixels());
   }
   // Probed for a preview but shown in 256 greys: the Base image's luma.
   ChainOptions options;
   options.outputMode = 2;
   options.probeMode = 6;
-  const ChainPicture lumaOnly = Decode("T.PCD", options);
+  const ChainPicture lumaOnly = DecodeFile("T.PCD", options);
   ASSERT_TRUE(lumaOnly.begun);
   std::vector<uint8_t> want;
   for (size_t y = 0; y < 512; ++y)
@@ -286,7 +264,7 @@ TEST_F(PhotoCd, ShortFilesStopAtTheirLastRowPair) {
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.bytes);
     WriteHostFile(dir / "C.PCD", file.substr(0, c.bytes));
-    const ChainPicture picture = Decode("C.PCD", {});
+    const ChainPicture picture = DecodeFile("C.PCD");
     ASSERT_TRUE(picture.begun);
     for (size_t y = 0; y < 512; ++y) EXPECT_EQ(picture.rows[y].empty(), y >= c.rows) << y;
   }
@@ -295,7 +273,7 @@ TEST_F(PhotoCd, ShortFilesStopAtTheirLastRowPair) {
   ChainOptions options;
   options.outputMode = 6;
   options.probeMode = 6;
-  const ChainPicture preview = Decode("C.PCD", options);
+  const ChainPicture preview = DecodeFile("C.PCD", options);
   ASSERT_TRUE(preview.begun);
   EXPECT_FALSE(preview.Complete());
   EXPECT_FALSE(preview.rows[0].empty());

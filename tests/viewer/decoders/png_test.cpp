@@ -23,6 +23,7 @@
 #include "platform/checksum.h"
 #include "platform/dos/environment.h"
 #include "support/chain_decode.h"
+#include "support/decoder_test.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
@@ -103,31 +104,15 @@ std::string GreyRows(uint32_t width, uint32_t height) {
   return raw;
 }
 
-class Png : public ::testing::Test {
+class Png : public testing_support::DecoderTest {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
+  Png() : DecoderTest(PngRegister, "T.PNG") {}
 
-  ChainPicture Decode(const std::string& contents, ChainOptions options = {}) {
-    WriteHostFile(dir / "T.PNG", contents);
-    options.registerDecoders = PngRegister;
-    return DecodeThroughChain("C:\\T.PNG", options);
-  }
-  ChainPicture DecodeFile(const std::string& hostPath, ChainOptions options = {}) {
+  ChainPicture DecodeHostFile(const std::string& hostPath, ChainOptions options = {}) {
     return Decode(ReadHostFile(hostPath), options);
   }
   // The directory's format text of a probed file.
-  std::string InformationText(const std::string& contents) {
-    WriteHostFile(dir / "T.PNG", contents);
-    std::vector<uint8_t> buffer(kInputBufferBytes);
-    OutputInit(buffer.data());
-    InitFormatChain();
-    PngRegister();
-    std::string text = "refused";
-    if (OpenImageFile("C:\\T.PNG") && formatChain()) text = FormatInformationText(FileInformationFromImage());
-    CloseImageFile();
-    return text;
-  }
+  std::string InformationText(const std::string& contents) { return Probe(contents) ? DirectoryText() : "refused"; }
 };
 
 // ---- The PngSuite against libpng ----
@@ -279,7 +264,7 @@ TEST_F(Png, EveryPngSuiteFileDecodesToItsPixelsOrIsRefused) {
   ASSERT_GT(names.size(), 150u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const ChainPicture picture = DecodeFile(suite + "/" + name);
+    const ChainPicture picture = DecodeHostFile(suite + "/" + name);
     if (kRefused.count(name)) {
       EXPECT_FALSE(picture.recognised) << kRefused.at(name);
       continue;
@@ -321,8 +306,8 @@ TEST_F(Png, InterlacedFilesShowTheSamePixelsAsTheirTwins) {
     const bool palette = name.find("3p") != std::string::npos || name.find("0g") != std::string::npos;
     for (const ChainOptions& options : {ChainOptions{}, ChainOptions{3}}) {
       if (options.outputMode == 3 && !palette) continue;
-      const ChainPicture interlaced = DecodeFile(suite + "/" + name, options);
-      const ChainPicture plain = DecodeFile(suite + "/" + twin, options);
+      const ChainPicture interlaced = DecodeHostFile(suite + "/" + name, options);
+      const ChainPicture plain = DecodeHostFile(suite + "/" + twin, options);
       ASSERT_TRUE(interlaced.begun);
       EXPECT_TRUE(interlaced.Complete());
       EXPECT_FALSE(interlaced.info.rowsInOrder);
@@ -341,8 +326,8 @@ TEST_F(Png, ScaledInterlacedImageKeepsTheRowsOfItsTwin) {
   half.fitWidth = half.fitHeight = 16;
   for (const char* name : {"basi2c08.png", "basi3p08.png", "basi6a16.png"}) {
     SCOPED_TRACE(name);
-    const ChainPicture interlaced = DecodeFile(suite + "/" + name, half);
-    const ChainPicture plain = DecodeFile(suite + "/" + TwinOf(name), half);
+    const ChainPicture interlaced = DecodeHostFile(suite + "/" + name, half);
+    const ChainPicture plain = DecodeHostFile(suite + "/" + TwinOf(name), half);
     EXPECT_EQ(interlaced.width, 16);
     EXPECT_EQ(interlaced.height, 16);
     EXPECT_TRUE(interlaced.Complete());
@@ -398,8 +383,8 @@ TEST_F(Png, DirectoryTextsTellInterlacedFromPlain) {
 TEST_F(Png, FormatLabel) {
   const std::string suite = PngSuite();
   if (suite.empty()) GTEST_SKIP() << "no reference corpus";
-  EXPECT_EQ(DecodeFile(suite + "/basn2c08.png").info.formatLabel, "16Mc PNG");
-  EXPECT_EQ(DecodeFile(suite + "/basn3p04.png").info.formatLabel, "15c PNG");
+  EXPECT_EQ(DecodeHostFile(suite + "/basn2c08.png").info.formatLabel, "16Mc PNG");
+  EXPECT_EQ(DecodeHostFile(suite + "/basn3p04.png").info.formatLabel, "15c PNG");
 }
 
 // ---- Hand-made files ----
@@ -536,24 +521,24 @@ TEST_F(Png, TemporaryFileIsDeletedAndItsAbsenceEndsDecodingCleanly) {
   if (suite.empty()) GTEST_SKIP() << "no reference corpus";
   testing_support::MakeHostDirectory(dir / "SCRATCH");
   const std::string file = suite + "/basi2c16.png";
-  const std::vector<uint8_t> want = DecodeFile(suite + "/basn2c16.png").Pixels();
+  const std::vector<uint8_t> want = DecodeHostFile(suite + "/basn2c16.png").Pixels();
   platform::dos::UnsetEnv("TMP");
   platform::dos::SetEnv("TEMP", "C:\\SCRATCH");
-  EXPECT_TRUE(DecodeFile(file).Pixels() == want);
+  EXPECT_TRUE(DecodeHostFile(file).Pixels() == want);
   EXPECT_FALSE(fs::exists(dir / "SCRATCH/ILPNGTMP.$$$"));
   platform::dos::UnsetEnv("TEMP");
   platform::dos::SetEnv("TMP", "C:\\SCRATCH\\");
-  EXPECT_TRUE(DecodeFile(file).Pixels() == want);
+  EXPECT_TRUE(DecodeHostFile(file).Pixels() == want);
   platform::dos::UnsetEnv("TMP");
-  EXPECT_TRUE(DecodeFile(file).Pixels() == want);  // in C:\ itself
+  EXPECT_TRUE(DecodeHostFile(file).Pixels() == want);  // in C:\ itself
   EXPECT_FALSE(fs::exists(dir / "ILPNGTMP.$$$"));
   // No such directory: nothing is decoded, yet every row is delivered.
   platform::dos::SetEnv("TEMP", "C:\\MISSING");
-  const ChainPicture picture = DecodeFile(file);
+  const ChainPicture picture = DecodeHostFile(file);
   EXPECT_TRUE(picture.begun);
   EXPECT_TRUE(picture.Complete());
   // Previews at one eighth need no file.
-  EXPECT_TRUE(DecodeFile(file, ChainOptions{0}).Complete());
+  EXPECT_TRUE(DecodeHostFile(file, ChainOptions{0}).Complete());
 }
 
 // ---- Previews ----
@@ -577,8 +562,8 @@ TEST_F(Png, InterlacedPreviewsMatchTheirTwins) {
     for (const Size& s : sizes) {
       SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(s.width) + "x" + std::to_string(s.height));
       if (!MakeBlockImages(dir, s.width, s.height, block)) GTEST_SKIP() << "ImageMagick is missing";
-      const ChainPicture plain = DecodeFile(dir / "P.PNG", ChainOptions{mode});
-      const ChainPicture interlaced = DecodeFile(dir / "I.PNG", ChainOptions{mode});
+      const ChainPicture plain = DecodeFile("P.PNG", mode);
+      const ChainPicture interlaced = DecodeFile("I.PNG", mode);
       ASSERT_TRUE(interlaced.begun);
       ASSERT_FALSE(interlaced.info.rowsInOrder);
       EXPECT_TRUE(interlaced.Complete());
@@ -597,10 +582,10 @@ TEST_F(Png, EveryPassLayoutDecodesInEveryMode) {
   for (int width = 1; width <= 10; ++width) {
     for (int height : {1, 2, 5, 9}) {
       if (!MakeBlockImages(dir, width, height, 1)) GTEST_SKIP() << "ImageMagick is missing";
-      const ChainPicture plain = DecodeFile(dir / "P.PNG");
-      EXPECT_TRUE(DecodeFile(dir / "I.PNG").Pixels() == plain.Pixels()) << width << "x" << height;
+      const ChainPicture plain = DecodeFile("P.PNG");
+      EXPECT_TRUE(DecodeFile("I.PNG").Pixels() == plain.Pixels()) << width << "x" << height;
       for (uint8_t mode : {0, 6, 3})
-        EXPECT_TRUE(DecodeFile(dir / "I.PNG", ChainOptions{mode}).Complete()) << width << "x" << height;
+        EXPECT_TRUE(DecodeFile("I.PNG", mode).Complete()) << width << "x" << height;
     }
   }
 }

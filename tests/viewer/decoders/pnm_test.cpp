@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "support/chain_decode.h"
+#include "support/decoder_test.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
-#include "viewer/decoders/image_input.h"
-#include "viewer/output/output_pipeline.h"
-#include "viewer/startup/run_state.h"
 
 namespace viewer {
 namespace {
@@ -50,38 +48,10 @@ std::vector<unsigned> PlainSamples(const std::string& text) {
   return samples;
 }
 
-class Pnm : public ::testing::Test {
+class Pnm : public testing_support::DecoderTest {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
+  Pnm() : DecoderTest(PnmRegister, "T.PNM") {}
 
-  bool Probe(const std::string& contents) {
-    WriteHostFile(dir / "T.PNM", contents);
-    OutputInit(buffer.data());
-    InitFormatChain();
-    PnmRegister();
-    imageInfo = ImageInfo{};
-    if (!OpenImageFile("C:\\T.PNM")) return false;
-    imageInfo.outputMode = 5;
-    const bool taken = formatChain();
-    CloseImageFile();
-    return taken;
-  }
-  ChainPicture Decode(const std::string& contents, uint8_t mode = 5) {
-    WriteHostFile(dir / "T.PNM", contents);
-    return DecodeFile("T.PNM", mode);
-  }
-  ChainPicture DecodeFile(const std::string& name, uint8_t mode = 5) {
-    ChainOptions options;
-    options.outputMode = mode;
-    options.registerDecoders = PnmRegister;
-    return testing_support::DecodeThroughChain("C:\\" + name, options);
-  }
-  // Runs a shell command in the test folder; false when it fails (a tool is missing).
-  bool Shell(const std::string& command) {
-    return std::system(("cd '" + dir.path() + "' && (" + command + ") 2>/dev/null").c_str()) == 0;
-  }
   std::vector<uint8_t> Reference(const std::string& name) {
     uint32_t width = 0, height = 0;
     int channels = 0;
@@ -300,8 +270,7 @@ TEST_F(Pnm, TextFormsSeparateSamplesByAnyNonDigit) {
   // The same in blue-first truecolor rows.
   ChainOptions options;
   options.blueFirst = true;
-  options.registerDecoders = PnmRegister;
-  EXPECT_EQ(testing_support::DecodeThroughChain("C:\\T.PNM", options).Pixels(),
+  EXPECT_EQ(DecodeFile(options).Pixels(),
             (std::vector<uint8_t>{2, 1, 44, 255, 4, 3}));
   // A grey map of maximum 15 with CR LF line ends: its samples stay dark.
   const ChainPicture dark = Decode(Padded("P2\r\n3 1\r\n15\r\n0 7 15\r\n"), 3);
