@@ -149,6 +149,13 @@ bool Delta() {
   return true;
 }
 
+// The end of the bitmap or of the data: the row in progress is kept when it
+// got pixels (a full row has had its NextRow already).
+void EndDecoding() {
+  if (output.rowColumn > 0 && !output.stopDecoding) NextRow();
+  output.stopDecoding = true;
+}
+
 // One code; false when the data ended inside it.
 bool RunCode(uint8_t n, uint8_t v, bool fourBits) {
   if (n > 0) {
@@ -162,28 +169,21 @@ bool RunCode(uint8_t n, uint8_t v, bool fourBits) {
     case 0:  // end of line
       AdvanceColumn(output.sourceWidth);
       return true;
-    case 1:  // end of bitmap: the row in progress is the last one delivered
-      NextRow();
-      output.stopDecoding = true;
+    case 1:  // end of bitmap: a row in progress is the last one delivered
+      EndDecoding();
       return true;
     case 2: return Delta();
     default: return AbsoluteRun(v, fourBits);
   }
 }
 
-// The data ran out: the row in progress is kept when it got pixels.
-void EndOfData() {
-  if (output.rowColumn > 0 && !output.stopDecoding) NextRow();
-  output.stopDecoding = true;
-}
-
 void DecodeRle(bool fourBits) {
   uint8_t n = 0, v = 0;
-  if (!TakeInputByte(n) || !TakeInputByte(v)) return EndOfData();
+  if (!TakeInputByte(n) || !TakeInputByte(v)) return EndDecoding();
   while (!output.stopDecoding) {
-    if (!RunCode(n, v, fourBits)) return EndOfData();
+    if (!RunCode(n, v, fourBits)) return EndDecoding();
     if (output.stopDecoding) return;
-    if (!TakeInputByte(n) || !TakeInputByte(v)) return EndOfData();
+    if (!TakeInputByte(n) || !TakeInputByte(v)) return EndDecoding();
     // A full row changes once, whether or not an end-of-line code follows.
     if (output.rowColumn >= output.sourceWidth && !(n == 0 && v == 0)) NextRow();
   }

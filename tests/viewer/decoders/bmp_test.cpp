@@ -354,8 +354,15 @@ TEST_F(BmpDecoder, Rle8DeltaAndEndOfBitmap) {
   // An end of bitmap ends the image: the rows above it are not delivered.
   const ChainPicture ended = Decode(Build(Rle8(4, 5, Bytes({4, 1, 0, 1, 4, 2, 4, 3}))), 3);
   EXPECT_EQ(Row(ended, 4), std::vector<uint8_t>(4, 1));
+  EXPECT_TRUE(Row(ended, 3).empty());
   EXPECT_TRUE(Row(ended, 2).empty());
   EXPECT_TRUE(Row(ended, 0).empty());
+  // Ended inside a row, the row keeps the pixels it got.
+  const ChainPicture partial = Decode(Build(Rle8(4, 5, Bytes({4, 1, 2, 7, 0, 1}))), 3);
+  ASSERT_EQ(Row(partial, 3).size(), 4u);
+  EXPECT_EQ(Row(partial, 3)[0], 7);
+  EXPECT_EQ(Row(partial, 3)[1], 7);
+  EXPECT_TRUE(Row(partial, 2).empty());
 }
 
 TEST_F(BmpDecoder, DeltaRowSkipsStopWithTheImage) {
