@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace viewer {
 
@@ -124,6 +125,11 @@ bool GreyPaletteTest() {
     if (high - low > 7) return false;
   }
   return true;
+}
+
+void FillGreyPalette(uint32_t levels) {
+  const uint32_t step = 255 / (levels - 1);
+  for (uint32_t i = 0; i < levels; ++i) std::memset(&imageInfo.palette[3 * i], static_cast<int>(i * step), 3);
 }
 
 FileInformation FileInformationFromImage() {

@@ -40,6 +40,10 @@ FormatHandler RegisterFormat(FormatHandler handler);
 // max(r, g, b) - min(r, g, b) <= 7.
 bool GreyPaletteTest();
 
+// The palette of a grey image of levels grey levels (2 to 256): entry i is
+// the grey i * (255 / (levels - 1)).
+void FillGreyPalette(uint32_t levels = 256);
+
 // The file information of a directory entry, filled from imageInfo after a
 // successful probe.
 struct FileInformation {

@@ -170,7 +170,7 @@ bool PcdProbe() {
     imageInfo.bytesPerPixel = 1;
     imageInfo.isGrey = true;
     imageInfo.colourCode = 256;
-    for (int i = 0; i < 256; ++i) std::memset(&imageInfo.palette[3 * i], i, 3);
+    FillGreyPalette();
     imageInfo.formatCode = kFormatPhotoCd;
   } else {
     imageInfo.bitsPerPixel = 24;

@@ -124,12 +124,6 @@ bool ReadZlibHeader(uint32_t idatLength, uint8_t header[2]) {
   return true;
 }
 
-void BuildGreyPalette() {
-  const uint32_t count = imageInfo.colourCode;
-  const uint32_t step = png.bitDepth < 8 ? 255 / (count - 1) : 1;
-  for (uint32_t i = 0; i < count; ++i) std::memset(&imageInfo.palette[3 * i], static_cast<int>(i * step), 3);
-}
-
 // tRNS on a palette: each entry is blended over the background entry in
 // index order; on grey images of up to 8 bits the transparent grey level
 // becomes the background's.
@@ -144,7 +138,7 @@ void ApplyTransparency() {
         palette[3 * i + c] = static_cast<uint8_t>((palette[3 * i + c] * a + background[c] * (255 - a)) >> 8);
     }
   } else if (png.colourType == 0 && png.bitDepth <= 8) {
-    const uint32_t step = png.bitDepth < 8 ? 255 / (imageInfo.colourCode - 1u) : 1;
+    const uint32_t step = 255 / (imageInfo.colourCode - 1u);
     std::memset(&imageInfo.palette[3 * png.transparency[1]], static_cast<int>(png.background[1] * step & 0xFF), 3);
   }
 }
@@ -323,7 +317,7 @@ bool PngProbe() {
   png.chunkRemaining = 0;
   if (!WalkChunks()) return false;
 
-  if (type == 0 || type == 4) BuildGreyPalette();
+  if (type == 0 || type == 4) FillGreyPalette(imageInfo.colourCode);
   imageInfo.formatCode = imageInfo.isGrey ? 9 : 137;
   ApplyTransparency();
   return true;

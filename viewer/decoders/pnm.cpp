@@ -362,7 +362,7 @@ bool PnmProbe() {
   } else if (!pixmap) {
     imageInfo.colourCode = 256;
     imageInfo.bitsPerPixel = 8;
-    for (int i = 0; i < 256; ++i) std::memset(&imageInfo.palette[3 * i], i, 3);
+    FillGreyPalette();
   } else {
     imageInfo.colourCode = kColourTruecolor24;
     imageInfo.bitsPerPixel = 24;

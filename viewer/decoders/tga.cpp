@@ -108,10 +108,6 @@ void ConvertColourMap(const uint8_t* map, uint16_t entries, uint8_t entrySize) {
   }
 }
 
-void IdentityGreyPalette() {
-  for (int i = 0; i < 256; ++i) std::memset(&imageInfo.palette[static_cast<size_t>(3 * i)], i, 3);
-}
-
 bool TgaHandler() { return TgaProbe() || tga.previousHandler(); }
 
 // Writes count copies of one pixel: the filled part is copied onto the rest, so a
@@ -173,7 +169,7 @@ bool TgaProbe() {
     default:
       imageInfo.isGrey = true;
       imageInfo.colourCode = 256;
-      IdentityGreyPalette();
+      FillGreyPalette();
       break;
   }
   imageInfo.formatCode = imageInfo.isGrey ? 2 : 130;

@@ -50,8 +50,7 @@ void JpegDescribeImage(uint8_t greyFormatCode) {
   imageInfo.bytesPerRow = static_cast<uint32_t>(imageInfo.width) * imageInfo.bytesPerPixel;
   imageInfo.colourCode = grey ? 256 : kColourTruecolor24;
   imageInfo.formatCode = static_cast<uint8_t>(grey ? greyFormatCode : greyFormatCode + 128);
-  if (grey)
-    for (int i = 0; i < 256; ++i) std::memset(&imageInfo.palette[3 * i], i, 3);
+  if (grey) FillGreyPalette();
 }
 
 const char* JpegFormatLabel() { return jpeg.jpegComponents == 1 ? "grey  JPG" : "color JPG"; }
