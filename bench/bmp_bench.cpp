@@ -37,10 +37,9 @@ bool AddBmpCases(const fs::path& folder, std::vector<BenchCase>& cases) {
   std::fprintf(stderr, "lyvbench: the BMP cases need ImageMagick's MagickWand library\n");
   return false;
 #else
-  const fs::path source = folder / "plasma.ppm";
+  const fs::path source = PlasmaSource(folder);
+  if (source.empty()) return false;
   const std::string src = "'" + source.string() + "'";
-  // The same source picture as the JPEG cases.
-  if (!MakeOnce(source, "convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 %o")) return false;
   const BenchFile files[] = {
       {"P24.BMP", "ppmtobmp -bpp=24 SRC > %o", 5, "bmp_24bit_truecolor"},
       {"P8.BMP", "convert SRC +dither -colors 256 -type palette -compress None BMP3:%o", 3, "bmp_8bit_palette"},

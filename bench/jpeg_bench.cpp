@@ -37,9 +37,7 @@ bool MakeFiles(const fs::path& folder) {
   const fs::path source = PlasmaSource(folder);
   if (source.empty()) return false;
   for (const BenchFile& f : kFiles) {
-    const fs::path target = folder / f.name;
-    if (fs::exists(target)) continue;
-    if (!RunCommand(std::string("cjpeg ") + f.options + " -outfile '" + target.string() + "' '" + source.string() + "'"))
+    if (!MakeOnce(folder / f.name, std::string("cjpeg ") + f.options + " -outfile %o '" + source.string() + "'"))
       return false;
   }
   return true;

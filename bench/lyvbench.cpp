@@ -77,16 +77,6 @@ Timings BestMs(int runs, const BenchCase& c) {
 
 bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-fs::path PlasmaSource(const fs::path& folder) {
-  const fs::path source = folder / "plasma.ppm";
-  if (!fs::exists(source)) {
-    std::fprintf(stderr, "lyvbench: making the 4000x3000 source image (once)...\n");
-    // A fractal plasma, blurred a little so that it compresses like a photo.
-    if (!RunCommand("convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 '" + source.string() + "'")) return {};
-  }
-  return source;
-}
-
 bool MakeOnce(const fs::path& target, const std::string& command) {
   if (fs::exists(target)) return true;
   std::string line = command;
@@ -94,6 +84,14 @@ bool MakeOnce(const fs::path& target, const std::string& command) {
   for (size_t at = line.find("%o"); at != std::string::npos; at = line.find("%o", at + quoted.size()))
     line.replace(at, 2, quoted);
   return RunCommand(line);
+}
+
+fs::path PlasmaSource(const fs::path& folder) {
+  const fs::path source = folder / "plasma.ppm";
+  if (!fs::exists(source)) std::fprintf(stderr, "lyvbench: making the 4000x3000 source image (once)...\n");
+  // A fractal plasma, blurred a little so that it compresses like a photo.
+  if (!MakeOnce(source, "convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 %o")) return {};
+  return source;
 }
 
 uint8_t* InputBuffer() { return inputBuffer; }

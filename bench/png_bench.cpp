@@ -41,14 +41,10 @@ bool MakePngFiles(const fs::path& folder) {
   if (source.empty()) return false;
   for (const PngFile& f : kPngFiles) {
     // The options end in the output format's prefix, which the name follows.
-    const fs::path target = folder / f.name;
-    if (fs::exists(target)) continue;
-    if (!RunCommand("convert '" + source.string() + "' " + f.options + "'" + target.string() + "'")) return false;
+    if (!MakeOnce(folder / f.name, "convert '" + source.string() + "' " + f.options + "%o")) return false;
   }
   return true;
 }
-
-
 
 
 // ---- Theirs: libpng ----

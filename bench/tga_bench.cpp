@@ -34,9 +34,8 @@ constexpr BenchFile kFiles[] = {
 };
 
 bool MakeFiles(const fs::path& folder) {
-  const fs::path source = folder / "plasma.ppm";
-  // The same photo-like plasma as the JPEG cases.
-  if (!MakeOnce(source, "convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1.2 -depth 8 %o")) return false;
+  const fs::path source = PlasmaSource(folder);
+  if (source.empty()) return false;
   if (!MakeOnce(folder / "flat.ppm", "convert '" + source.string() + "' -posterize 5 -depth 8 %o")) return false;
   for (const BenchFile& f : kFiles) {
     const fs::path from = folder / f.source;
