@@ -205,8 +205,8 @@ LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
   std::memcpy(out + length, after, 16);
 }
 
-// Decodes codes while the range and the window have room for a whole step.
-// The next code's entry is looked up before each refill: a refill only adds
+// Decodes codes while the range and the window have room for a whole step;
+// the caller sees that they have room for the first. The next code's entry is looked up before each refill: a refill only adds
 // bits above the ones there, so the lookup need not wait for its load. The
 // bit count is kept in the low byte of count, whole entries are subtracted
 // from it (their low byte is the bits to drop) and the bits above are junk.
@@ -223,7 +223,6 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
   uint64_t bits = work.bitBuffer;
   uint32_t count = work.bitCount;
   uint16_t result = kFastLeft;
-  if (in > inLimit) return result;
 
 // Whole bytes up to at least 56 bits (see NeedBits).
 #define LYV_REFILL()                            \
@@ -346,7 +345,7 @@ DecodeFastProc DecodeFast = HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
 // Decodes literals and matches up to the end of the block.
 uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
   for (;;) {
-    if (inflate.inputEnd >= inflate.inputPos + kFastInput) {
+    if (inflate.inputEnd >= inflate.inputPos + kFastInput && inflate.windowPos <= kInflateWindowBytes - kFastOutput) {
       const uint16_t fast = DecodeFast(literalTable, distanceTable);
       if (fast != kFastLeft) return fast;
     }

@@ -33,8 +33,6 @@ namespace dos = platform::dos;
 
 constexpr uint8_t kSignature[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
 constexpr uint32_t kMaxRowBytes = kInputBufferBytes;
-// The window is asked for with room to align its start.
-constexpr uint32_t kWindowRequest = kInflateWindowBytes + 8;
 constexpr uint16_t kStopInflate = 100;
 constexpr uint32_t kTempWriteBytes = 32768;
 
@@ -236,7 +234,6 @@ uint16_t SinkRows(uint32_t count) { return TakeRows(count, false); }
 // Interlaced images: the kept passes, combined rows (full size and preview
 // mode 6) or pass 0 alone (preview mode 0); png_interlace tells them apart.
 uint16_t SinkPasses(uint32_t count) { return TakeRows(count, true); }
-uint16_t SinkFirstPass(uint32_t count) { return TakeRows(count, true); }
 
 // The inflater's input: the IDAT data in the input buffer, chunk by chunk.
 // The chunks after the first IDAT are not examined; their data all count as
@@ -332,7 +329,7 @@ bool BeginPng() {
   const uint32_t rowBytes = kPngRowLead + png.rowCapacity;
   const uint32_t passBytes = std::max<uint32_t>(uint32_t{output.sourceWidth} * imageInfo.bytesPerPixel, 16);
   png.rowBlock = static_cast<uint8_t*>(dos::AllocateBytes(2 * rowBytes + passBytes));
-  png.windowBlock = static_cast<uint8_t*>(dos::AllocateBytes(kWindowRequest));
+  png.windowBlock = static_cast<uint8_t*>(dos::AllocateBytes(kInflateWindowBytes));
   // Interlaced images outside the smallest preview write their kept passes.
   png.writeCapacity = std::max(kTempWriteBytes, passBytes);
   if (png.interlaced && imageInfo.outputMode != 0)
@@ -359,7 +356,7 @@ void RunPng() {
   png.endPass = kPngPasses;
   bool ready = true;
   if (png.interlaced) {
-    inflate.inflateSink = imageInfo.outputMode == 0 ? SinkFirstPass : SinkPasses;
+    inflate.inflateSink = SinkPasses;
     ready = StartPasses();
   } else {
     inflate.inflateSink = SinkRows;
