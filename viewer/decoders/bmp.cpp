@@ -272,7 +272,6 @@ void ReadLowBitRows() {
   // holds at least both the packed row and one byte per pixel.
   const auto rowBytes = static_cast<uint16_t>(imageInfo.bytesPerRow);
   // As in ReadRows, the rows end with the data.
-  TakeIoResult();
   do {
     if (output.rowBuffer != nullptr) {
       ReadBytes(output.rowBuffer, rowBytes);

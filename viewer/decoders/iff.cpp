@@ -209,7 +209,6 @@ bool BeginIff() {
 }
 
 void DecodeIlbmBody() {
-  TakeIoResult();
   const uint32_t width = output.sourceWidth;
   const uint32_t planeRowBytes = 2 * ((width + 15) / 16);
   const bool truePlanes = iff.planes == kTruePlanes;
@@ -229,7 +228,6 @@ void DecodeIlbmBody() {
 }
 
 void DecodePbmBody() {
-  TakeIoResult();
   const uint32_t rowBytes = uint32_t{output.sourceWidth} * imageInfo.bytesPerPixel;
   while (!output.stopDecoding) {
     if (!ReadRowBytes(output.rowBuffer, rowBytes)) {

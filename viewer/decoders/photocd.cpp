@@ -203,8 +203,6 @@ bool BeginPcd() {
     imageInfo.bytesPerRow = uint32_t{stored.width} * imageInfo.bytesPerPixel;
   }
   if (!BeginOutput()) return false;
-  // Only the end of this file's image data may stop the row loop.
-  TakeIoResult();
   decodeSteps.rowLoop = wholePreview ? DecodePcdPreview : DecodePcdRows;
   imageInfo.formatLabel = " PhotoCD ";
   return true;

@@ -199,7 +199,6 @@ void DecodeTgaRle() {
   const uint32_t longestPacket = 1 + 128 * pixelBytes;
   uint8_t packet[1 + 128 * 4];
   ImageInput& in = imageInput;
-  TakeIoResult();
   while (!output.stopDecoding) {
     // A packet wholly in the buffer is used where it lies; otherwise it is
     // read with ReadBytes, which refills the buffer.

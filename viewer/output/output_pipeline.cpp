@@ -269,6 +269,9 @@ void RunRows() {
   output.rowBuffer = output.rowBuffers[0];
   output.rowCount = 0;
   output.rowColumn = 0;
+  // Only the row loop's own reads count: a probe that refused the file may
+  // have left a read past the end pending.
+  TakeIoResult();
   if (decodeSteps.rowLoop) decodeSteps.rowLoop();
   if (output.rowCount % kRowBuffers != 0) FlushRows();
 }
@@ -319,9 +322,8 @@ void FlushRows() {
 void ReadRows() {
   // BeginOutput refuses rows longer than the input buffer, so the count fits.
   const auto count = static_cast<uint16_t>(imageInfo.bytesPerRow);
-  // Only this loop's reads count; the rows end with the data, so that a
-  // short file with a huge header costs no more than the rows it holds.
-  TakeIoResult();
+  // The rows end with the data, so that a short file with a huge header
+  // costs no more than the rows it holds.
   do {
     if (output.rowBuffer) ReadBytes(output.rowBuffer, count);
     if (InputEnded()) {
