@@ -11,6 +11,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
+#include "viewer/decoders/pixel_order.h"
 #include "viewer/decoders/png_filter_pixels.h"
 #endif
 
@@ -20,7 +21,6 @@ namespace viewer {
 // png_rows_sse41.cpp.
 void UnfilterPixelsSse41(uint8_t filterType, const uint8_t* source, uint8_t* row, const uint8_t* previous,
                          uint32_t count, uint32_t distance);
-uint32_t SwapRedBlueSse41(const uint8_t* row, uint8_t* destination, uint32_t pixels);
 #endif
 
 namespace {
@@ -177,17 +177,7 @@ void ConvertPngRow(const PngPixelFormat& format, const uint8_t* row, uint8_t* de
           destination[2] = row[0];
         }
       } else {
-        uint32_t i = 0;
-#if defined(__SSE2__)
-        if (haveSse41) i = SwapRedBlueSse41(row, destination, pixels);
-        row += 3 * i;
-        destination += 3 * i;
-#endif
-        for (; i < pixels; ++i, row += 3, destination += 3) {
-          destination[0] = row[2];
-          destination[1] = row[1];
-          destination[2] = row[0];
-        }
+        SwapRedBlue(row, destination, 3 * pixels);
       }
       return;
     case 4: {

@@ -15,10 +15,4 @@ bool PnmProbe();
 // The begin routine: the output stage, the row loop of the kind, the label.
 bool BeginPnm();
 
-// The pixmap rows' byte order: red, green, blue pixels become blue, green,
-// red, for the whole pixels of `bytes` bytes. The scalar form gives the same
-// bytes as the shuffles.
-void SwapRedBlue(const uint8_t* source, uint8_t* destination, uint32_t bytes);
-void SwapRedBlueScalar(const uint8_t* source, uint8_t* destination, uint32_t bytes);
-
 }  // namespace viewer
