@@ -267,22 +267,10 @@ bool BeginBmp() {
   return true;
 }
 
+// The packed row (with its padding) is read into the row buffer, which
+// holds at least both the packed row and one byte per pixel.
 void ReadLowBitRows() {
-  // The packed row (with its padding) is read into the row buffer, which
-  // holds at least both the packed row and one byte per pixel.
-  const auto rowBytes = static_cast<uint16_t>(imageInfo.bytesPerRow);
-  // As in ReadRows, the rows end with the data.
-  do {
-    if (output.rowBuffer != nullptr) {
-      ReadBytes(output.rowBuffer, rowBytes);
-      UnpackPixelsInPlace(output.rowBuffer, output.sourceWidth, imageInfo.bitsPerPixel);
-    }
-    if (InputEnded()) {
-      output.stopDecoding = true;
-      break;
-    }
-    NextRow();
-  } while (!output.stopDecoding);
+  ReadRowsThen([](uint8_t* row) { UnpackPixelsInPlace(row, output.sourceWidth, imageInfo.bitsPerPixel); });
 }
 
 void DecodeRle8() { DecodeRle(false); }

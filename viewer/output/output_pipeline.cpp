@@ -319,13 +319,18 @@ void FlushRows() {
   if (output.showRows && !output.showRows(n)) output.stopDecoding = true;
 }
 
-void ReadRows() {
+void ReadRows() { ReadRowsThen(nullptr); }
+
+void ReadRowsThen(void (*eachRow)(uint8_t* row)) {
   // BeginOutput refuses rows longer than the input buffer, so the count fits.
   const auto count = static_cast<uint16_t>(imageInfo.bytesPerRow);
   // The rows end with the data, so that a short file with a huge header
   // costs no more than the rows it holds.
   do {
-    if (output.rowBuffer) ReadBytes(output.rowBuffer, count);
+    if (output.rowBuffer) {
+      ReadBytes(output.rowBuffer, count);
+      if (eachRow) eachRow(output.rowBuffer);
+    }
     if (InputEnded()) {
       output.stopDecoding = true;
       break;

@@ -62,6 +62,8 @@ void NumberDown();
 void NextRow();
 void FlushRows();
 void ReadRows();
+// ReadRows with eachRow applied to each row as it is read.
+void ReadRowsThen(void (*eachRow)(uint8_t* row));
 bool EndOutput();
 
 }  // namespace viewer
