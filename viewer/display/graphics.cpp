@@ -202,15 +202,20 @@ void ModeForImage() {
   imageInfo.outputMode = outputMode;
   const VideoMode& mode = ModeAt(run.currentModeIndex);
   graphics.hicolor15 = mode.colourClass == 4;
-  if (options.FIT_TO_SCREEN && graphicsHooks.fitImage) {
+  if (graphicsHooks.fitImage && ImageMustFit(mode)) {
     const TextWindow& w = run.textWindow;
     if (graphics.cellHeight != 0) {
       graphicsHooks.fitImage(static_cast<uint16_t>((w.right - w.left + 1) * 8),
                              static_cast<uint16_t>((w.bottom - w.top + 1) * graphics.cellHeight));
-    } else if (imageInfo.width > mode.width || imageInfo.height > mode.height) {
+    } else {
       graphicsHooks.fitImage(mode.width, mode.height);
     }
   }
+}
+
+bool ImageMustFit(const VideoMode& mode) {
+  return options.FIT_TO_SCREEN &&
+         (graphics.cellHeight != 0 || imageInfo.width > mode.width || imageInfo.height > mode.height);
 }
 
 void SelectMode(uint16_t modeIndex, bool switchNow) {

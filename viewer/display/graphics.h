@@ -52,6 +52,9 @@ void InitGraphics();
 void InitialMode();
 // The mode and outputMode for imageInfo.
 void ModeForImage();
+// Whether imageInfo's image, shown in mode, is scaled to fit (with
+// FIT_TO_SCREEN: into the text window, or when larger than the screen).
+bool ImageMustFit(const VideoMode& mode);
 // The best mode covering width x height among the classes of the mask.
 void AutoMode(uint16_t width, uint16_t height, uint8_t classMask);
 // Moves the mode index to a 256-colour mode; returns that mode's class.

@@ -91,9 +91,7 @@ FastPath ShowJpeg(const std::string& name) {
   graphicsHooks.fitImage = nullptr;
   ModeForImage();
   graphicsHooks.fitImage = fit;
-  const VideoMode& mode = CurrentModeEntry();
-  if (options.FIT_TO_SCREEN &&
-      (graphics.cellHeight != 0 || imageInfo.width > mode.width || imageInfo.height > mode.height)) {
+  if (ImageMustFit(CurrentModeEntry())) {
     JpegClose();
     return FastPath::kNotTaken;
   }
