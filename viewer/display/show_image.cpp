@@ -118,7 +118,7 @@ FastPath ShowJpeg(const std::string& name) {
     FreeHqMap();
     return FastPath::kFailed;
   }
-  const uint16_t pixelBytes = jpegClass == 4 ? 2 : jpegClass == 5 ? 3 : 1;
+  const uint16_t pixelBytes = JpegPixelBytes(jpegClass);
   const uint16_t height = jpeg.jpegHeight;
   // The size as decoded, for the image information.
   output.sourceWidth = jpeg.jpegWidth;
@@ -175,7 +175,7 @@ bool ShowThroughChain(const std::string& name) {
   decodeSteps.runDecode();
   if (!run.stopRequested && imageInfo.rowsInOrder && RowsShown() < output.shownHeight) {
     // With VIEW_WHILE_LOADING off no colour was chosen yet.
-    if (interfaceColours.drawColour == 0) ChooseTextColours();
+    EnsureTextColours();
     OutlineRest(interfaceColours.drawColour);
   }
   if (options.READY_BEEP) common::ReadyBeep();

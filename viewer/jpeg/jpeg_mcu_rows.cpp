@@ -186,10 +186,9 @@ void FreeAll() {
 
 }  // namespace
 
-uint32_t JpegRowBytes() {
-  const uint32_t bytesPerPixel = jpeg.jpegOutput == 4 ? 2 : jpeg.jpegOutput == 5 ? 3 : 1;
-  return bytesPerPixel * jpeg.blocksPerRow * 8 + 1;
-}
+uint16_t JpegPixelBytes(uint16_t jpegOutput) { return jpegOutput == 4 ? 2 : jpegOutput == 5 ? 3 : 1; }
+
+uint32_t JpegRowBytes() { return uint32_t{JpegPixelBytes(jpeg.jpegOutput)} * jpeg.blocksPerRow * 8 + 1; }
 
 void JpegPrepare() {
   mcuRowRoutine = ChooseRoutine(jpeg.jpegSampling, jpeg.jpegOutput);

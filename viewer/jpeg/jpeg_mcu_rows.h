@@ -20,6 +20,8 @@ void JpegFinish();
 
 // Bytes of one row buffer: bytesPerPixel(class) * blocksPerRow * 8 + 1.
 uint32_t JpegRowBytes();
+// Bytes per pixel of a jpegOutput class: 2 (hicolor), 3 (truecolor) or 1.
+uint16_t JpegPixelBytes(uint16_t jpegOutput);
 inline constexpr uint32_t kJpegWorkBufferBytes = 65408;
 
 }  // namespace viewer

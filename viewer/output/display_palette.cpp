@@ -111,8 +111,12 @@ void ChooseTextColours() {
   }
 }
 
-void LoadDisplayPalette() {
+void EnsureTextColours() {
   if (interfaceColours.drawColour == 0) ChooseTextColours();
+}
+
+void LoadDisplayPalette() {
+  EnsureTextColours();
   if (output.displayColours > 256) return;
   // Identity attribute registers, so that a 16-colour pixel value n reaches
   // DAC register n as a 256-colour index does.

@@ -26,6 +26,8 @@ void GreyRampPalette();
 void Palette332();
 void PaletteTo6Bit();
 void ChooseTextColours();
+// ChooseTextColours unless interface colours are chosen already.
+void EnsureTextColours();
 // Loads the palette into the card (identity attribute registers, then
 // displayColours DAC registers) when the display has a palette.
 void LoadDisplayPalette();

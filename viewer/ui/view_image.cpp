@@ -55,10 +55,6 @@ std::string CentredRow(std::string_view text) {
   return HelpRow(std::string(pad, ' ') + std::string(text));
 }
 
-void EnsureTextColours() {
-  if (interfaceColours.drawColour == 0) ChooseTextColours();
-}
-
 // The mode of the current mode's class whose height is the nearest above
 // (larger) or below (smaller) the current one; the first of equal heights.
 int NeighbourMode(bool larger) {
