@@ -18,6 +18,7 @@
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
+#include "viewer/decoders/packed_pixels.h"
 #include "viewer/output/output_pipeline.h"
 
 namespace viewer {
@@ -37,22 +38,11 @@ struct IffState {
   uint8_t planes = 0;
   uint32_t bodyOffset = 0;
   std::array<uint8_t, kMaxPlaneRowBytes> planeRow{};
-  // Plane byte to eight pixel bytes, the most significant bit first.
-  std::array<uint64_t, 256> spread{};
 };
 IffState iff;
 
 
 bool IffHandler() { return IffProbe() || iff.previousHandler(); }
-
-void MakeSpreadTable() {
-  for (unsigned value = 0; value < 256; ++value) {
-    uint64_t pixels = 0;
-    for (unsigned bit = 0; bit < 8; ++bit)
-      if (value & (0x80u >> bit)) pixels |= uint64_t{1} << (8 * bit);
-    iff.spread[value] = pixels;
-  }
-}
 
 // One plane row into palette indices: plane 1 sets each pixel to its bit,
 // a later plane adds its bit at its place.
@@ -60,7 +50,7 @@ void SpreadIndexPlane(uint8_t* row, uint32_t width, unsigned plane) {
   const uint8_t* bytes = iff.planeRow.data();
   const uint32_t whole = width / 8;
   for (uint32_t i = 0; i < whole; ++i) {
-    uint64_t pixels = iff.spread[bytes[i]] << plane;
+    uint64_t pixels = kPackedSpread.depth1[bytes[i]] << plane;
     if (plane != 0) {
       uint64_t old;
       std::memcpy(&old, row + 8 * i, 8);
@@ -101,10 +91,7 @@ bool ReadRowBytes(uint8_t* destination, uint32_t count) {
 
 }  // namespace
 
-void IffRegister() {
-  MakeSpreadTable();
-  iff.previousHandler = RegisterFormat(IffHandler);
-}
+void IffRegister() { iff.previousHandler = RegisterFormat(IffHandler); }
 
 bool UnpackByteRun1(uint8_t* destination, uint32_t count) {
   uint32_t filled = 0;

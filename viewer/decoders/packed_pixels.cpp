@@ -1,37 +1,45 @@
-// In-place spreading runs from the last pixel back: pixel i comes from packed
-// byte i * bits / 8, which is never behind i, so every packed byte is read
-// before a spread pixel overwrites it.
 #include "viewer/decoders/packed_pixels.h"
+
+#include <cstring>
 
 namespace viewer {
 
 namespace {
 
-template <uint32_t kBits>
-void Spread(uint8_t* row, uint32_t width) {
-  constexpr uint32_t kPerByte = 8 / kBits;
-  constexpr uint8_t kMask = (1u << kBits) - 1;
-  uint32_t i = width;
-  // The pixels of a partly used last byte one at a time, then whole bytes.
-  while (i % kPerByte != 0) {
-    --i;
-    row[i] = static_cast<uint8_t>((row[i / kPerByte] >> (8 - kBits - (i % kPerByte) * kBits)) & kMask);
+constexpr PackedSpread MakePackedSpread() {
+  PackedSpread s{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    for (uint32_t k = 0; k < 8; ++k) s.depth1[v] |= uint64_t{(v >> (7 - k)) & 1} << (8 * k);
+    for (uint32_t k = 0; k < 4; ++k) s.depth2[v] |= ((v >> (6 - 2 * k)) & 3) << (8 * k);
+    s.depth4[v] = static_cast<uint16_t>((v >> 4) | (v & 15) << 8);
   }
-  while (i > 0) {
-    i -= kPerByte;
-    const uint8_t packed = row[i / kPerByte];
-    for (uint32_t k = kPerByte; k-- > 0;)
-      row[i + k] = static_cast<uint8_t>((packed >> (8 - kBits - k * kBits)) & kMask);
+  return s;
+}
+
+template <class Entry>
+void Spread(const std::array<Entry, 256>& table, const uint8_t* packed, uint8_t* destination, uint32_t width) {
+  constexpr uint32_t kPerByte = sizeof(Entry);
+  uint32_t k = width / kPerByte;
+  // A partly used last byte first, then the whole ones back to the first.
+  if (const uint32_t rest = width - k * kPerByte) {
+    const Entry pixels = table[packed[k]];
+    std::memcpy(destination + k * kPerByte, &pixels, rest);
+  }
+  while (k-- > 0) {
+    const Entry pixels = table[packed[k]];
+    std::memcpy(destination + k * kPerByte, &pixels, kPerByte);
   }
 }
 
 }  // namespace
 
-void UnpackPixelsInPlace(uint8_t* row, uint32_t width, uint32_t bitsPerPixel) {
+const PackedSpread kPackedSpread = MakePackedSpread();
+
+void UnpackPixels(const uint8_t* packed, uint8_t* destination, uint32_t width, uint32_t bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 1: Spread<1>(row, width); break;
-    case 2: Spread<2>(row, width); break;
-    case 4: Spread<4>(row, width); break;
+    case 1: Spread(kPackedSpread.depth1, packed, destination, width); break;
+    case 2: Spread(kPackedSpread.depth2, packed, destination, width); break;
+    case 4: Spread(kPackedSpread.depth4, packed, destination, width); break;
     default: break;
   }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
+#include "viewer/decoders/packed_pixels.h"
 #include "viewer/decoders/pixel_order.h"
 #include "viewer/decoders/png_filter_pixels.h"
 #endif
@@ -113,41 +114,6 @@ void UnfilterRowSse2(uint8_t filterType, const uint8_t* source, uint8_t* row, co
 
 namespace {
 
-// One table per packed depth: a byte's pixels, most significant first, one
-// per byte of the entry.
-struct UnpackTables {
-  uint64_t depth1[256];
-  uint32_t depth2[256];
-  uint16_t depth4[256];
-  UnpackTables() {
-    for (uint32_t v = 0; v < 256; ++v) {
-      uint8_t bytes[8];
-      for (int k = 0; k < 8; ++k) bytes[k] = static_cast<uint8_t>((v >> (7 - k)) & 1);
-      std::memcpy(&depth1[v], bytes, 8);
-      for (int k = 0; k < 4; ++k) bytes[k] = static_cast<uint8_t>((v >> (6 - 2 * k)) & 3);
-      std::memcpy(&depth2[v], bytes, 4);
-      bytes[0] = static_cast<uint8_t>(v >> 4);
-      bytes[1] = static_cast<uint8_t>(v & 15);
-      std::memcpy(&depth4[v], bytes, 2);
-    }
-  }
-};
-const UnpackTables& Unpack() {
-  static const UnpackTables tables;
-  return tables;
-}
-
-template <class Entry>
-void UnpackRow(const Entry* table, uint32_t perByte, const uint8_t* row, uint8_t* destination, uint32_t pixels) {
-  const uint32_t whole = pixels / perByte;
-  for (uint32_t k = 0; k < whole; ++k) std::memcpy(destination + k * perByte, &table[row[k]], sizeof(Entry));
-  if (const uint32_t rest = pixels - whole * perByte) {
-    uint8_t bytes[8];
-    std::memcpy(bytes, &table[row[whole]], sizeof(Entry));
-    std::memcpy(destination + whole * perByte, bytes, rest);
-  }
-}
-
 uint8_t Composite(uint32_t background, uint32_t alpha, uint32_t value) {
   return static_cast<uint8_t>((background * (255 - alpha) + alpha * value) >> 8);
 }
@@ -161,9 +127,9 @@ void ConvertPngRow(const PngPixelFormat& format, const uint8_t* row, uint8_t* de
     case 0:
     case 3:
       switch (format.bitDepth) {
-        case 1: UnpackRow(Unpack().depth1, 8, row, destination, pixels); return;
-        case 2: UnpackRow(Unpack().depth2, 4, row, destination, pixels); return;
-        case 4: UnpackRow(Unpack().depth4, 2, row, destination, pixels); return;
+        case 1:
+        case 2:
+        case 4: UnpackPixels(row, destination, pixels, format.bitDepth); return;
         case 8: std::memcpy(destination, row, pixels); return;
         default:
           for (uint32_t i = 0; i < pixels; ++i) destination[i] = row[2 * i];

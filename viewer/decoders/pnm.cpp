@@ -15,6 +15,7 @@
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
+#include "viewer/decoders/packed_pixels.h"
 #include "viewer/decoders/pixel_order.h"
 #include "viewer/output/output_pipeline.h"
 
@@ -118,19 +119,10 @@ bool DeliverRow(uint32_t filled, uint32_t rowBytes) {
 
 // Eight bitmap pixels per byte, most significant bit first: a 0 bit (white)
 // becomes entry 1, a 1 bit (black) entry 0.
-constexpr std::array<uint64_t, 256> MakeBitPixels() {
-  std::array<uint64_t, 256> table{};
-  for (unsigned byte = 0; byte < 256; ++byte)
-    for (unsigned bit = 0; bit < 8; ++bit)
-      if (!(byte & (0x80u >> bit))) table[byte] |= uint64_t{1} << (8 * bit);
-  return table;
-}
-constexpr std::array<uint64_t, 256> kBitPixels = MakeBitPixels();
-
 void ExpandBits(const uint8_t* bits, uint32_t pixels, uint8_t* row) {
   const uint32_t whole = pixels / 8;
   for (uint32_t i = 0; i < whole; ++i) {
-    const uint64_t eight = kBitPixels[bits[i]];
+    const uint64_t eight = kPackedSpread.depth1[bits[i]] ^ 0x0101010101010101u;
     std::memcpy(row + 8 * i, &eight, 8);  // little-endian: pixel 8i in the lowest byte
   }
   for (uint32_t x = whole * 8; x < pixels; ++x) row[x] = ((bits[x / 8] >> (7 - x % 8)) & 1) ^ 1;
