@@ -11,6 +11,7 @@
 // writes past its plane row or pixel row.
 #include "viewer/decoders/iff.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
 #include "viewer/decoders/packed_pixels.h"
+#include "viewer/decoders/run_input.h"
 #include "viewer/output/output_pipeline.h"
 
 namespace viewer {
@@ -95,28 +97,24 @@ void IffRegister() { iff.previousHandler = RegisterFormat(IffHandler); }
 
 bool UnpackByteRun1(uint8_t* destination, uint32_t count) {
   uint32_t filled = 0;
-  uint8_t dropped[128];
   while (filled < count) {
     uint8_t control = 0;
-    ReadBytes(&control, 1);
-    if (InputEnded()) return false;
+    if (!TakeInputByte(control)) return false;
     if (control == 128) continue;
     const uint32_t room = count - filled;
     if (control < 128) {
+      // A literal run; what runs past the row is skipped.
       const uint32_t n = control + 1u;
-      const uint32_t kept = n < room ? n : room;
-      ReadBytes(destination + filled, static_cast<uint16_t>(kept));
-      if (kept < n) ReadBytes(dropped, static_cast<uint16_t>(n - kept));
+      const uint32_t kept = std::min(n, room);
+      if (TakeInputBytes(destination + filled, kept) != kept || SkipInputBytes(n - kept) != n - kept) return false;
       filled += kept;
     } else {
-      const uint32_t n = 257u - control;
+      const uint32_t kept = std::min(257u - control, room);
       uint8_t value = 0;
-      ReadBytes(&value, 1);
-      const uint32_t kept = n < room ? n : room;
+      if (!TakeInputByte(value)) return false;
       std::memset(destination + filled, value, kept);
       filled += kept;
     }
-    if (InputEnded()) return false;
   }
   return true;
 }

@@ -74,7 +74,7 @@ bool IsPreview(uint8_t mode) { return mode == 0 || mode == 6; }
 // One row pair of the stored image; false when the file ends before it.
 bool ReadPair(uint32_t bytes) {
   ReadBytes(pcd.pair.data(), static_cast<uint16_t>(bytes));
-  if (imageInput.ioResult != kIoPastEnd) return true;
+  if (!InputEnded()) return true;
   TakeIoResult();
   output.stopDecoding = true;
   return false;
