@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstring>
 
+#include "viewer/decoders/byte_order.h"
 #include "viewer/decoders/image_input.h"
 #include "viewer/output/output_pipeline.h"
 
@@ -56,13 +57,6 @@ struct LzwState {
   bool dataEnded = false;
 };
 LzwState lzw;
-
-uint64_t Load64(const uint8_t* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
 
 void Store64(uint8_t* p, uint64_t word) {
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
@@ -132,7 +126,7 @@ void FillBlockBuffer() {
 inline void RefillBits(uint64_t& bitBuffer, uint32_t& bitCount) {
   if (lzw.blockLength - lzw.blockPos < 8 && !lzw.dataEnded) FillBlockBuffer();
   if (lzw.blockLength - lzw.blockPos >= 8) {
-    bitBuffer |= Load64(lzw.blockBuffer.data() + lzw.blockPos) << bitCount;
+    bitBuffer |= LittleEndian64(lzw.blockBuffer.data() + lzw.blockPos) << bitCount;
     lzw.blockPos += (63 - bitCount) >> 3;
     bitCount |= 56;
     return;

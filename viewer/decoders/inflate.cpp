@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/dos/conventional_memory.h"
+#include "viewer/decoders/byte_order.h"
 #include "viewer/decoders/inflate_tables.h"
 
 namespace viewer {
@@ -36,12 +37,6 @@ InflateWork work;
 constexpr uint32_t kDynamicTableBytes =
     (kLiteralTableEntries + kDistanceTableEntries + kLengthCodeTableEntries) * sizeof(uint32_t);
 
-uint64_t Load64(const uint8_t* p) {
-  uint64_t value;
-  std::memcpy(&value, p, sizeof value);
-  return value;  // little-endian host
-}
-
 // Waits for the feed to make bytes available.
 uint16_t FillInput() {
   while (inflate.inputPos >= inflate.inputEnd) {
@@ -57,7 +52,7 @@ uint16_t NeedBits(uint32_t n) {
     if (inflate.inputEnd >= inflate.inputPos + 8) {
       // Whole bytes up to 56 or more bits; the part of a byte that does not
       // fit is loaded again, unchanged, by the next refill.
-      work.bitBuffer |= Load64(inflate.input + inflate.inputPos) << work.bitCount;
+      work.bitBuffer |= LittleEndian64(inflate.input + inflate.inputPos) << work.bitCount;
       inflate.inputPos += (63 - work.bitCount) >> 3;
       work.bitCount |= 56;
       continue;
@@ -227,7 +222,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
 // Whole bytes up to at least 56 bits (see NeedBits).
 #define LYV_REFILL()                            \
   do {                                          \
-    bits |= Load64(in) << (count & 63);         \
+    bits |= LittleEndian64(in) << (count & 63); \
     in += 7 - ((count >> 3) & 7);               \
     count |= 56;                                \
   } while (false)
