@@ -215,6 +215,7 @@ std::string JoinHost(const std::string& directory, std::string_view name) {
 
 bool InitDrives(const char* setting) {
   drives = DriveState{};
+  ForgetAllNames();
   bool parsed = true;
   if (setting && *setting) parsed = ParseSetting(setting, drives.hostRoot);
   if (!setting || !*setting || !parsed) DefaultTable(drives.hostRoot);
@@ -307,12 +308,14 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
   for (size_t i = 0; i + 1 < components.size(); ++i) {
     if (HasForbiddenCharacters(components[i])) return kPathNotFound;
     NameList names;
-    if (ListDirectoryNames(host, root, names) != kOk) return kPathNotFound;
-    const DosEntry* found = FindByName(*names, components[i]);
+    FileIdentity folder;
+    if (ListDirectoryNames(host, root, names, folder) != kOk) return kPathNotFound;
+    const DosEntry* found = FindInFolder(folder, *names, components[i]);
     HostEntry entry;
     if (!found || !DescribeEntry(host, root, *found, entry) || !S_ISDIR(entry.info.st_mode)) {
       return kPathNotFound;
     }
+    RememberName(folder, entry.dosName, entry.hostName, entry.identity);
     host = JoinHost(host, entry.hostName);
     resolved.dosPath += entry.dosName + "\\";
   }
@@ -330,8 +333,8 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
   resolved.name = components.back();
   if (nameFits && !HasForbiddenCharacters(resolved.name)) {
     NameList names;
-    if (ListDirectoryNames(host, root, names) != kOk) return kPathNotFound;
-    const DosEntry* found = FindByName(*names, resolved.name);
+    if (ListDirectoryNames(host, root, names, resolved.folder) != kOk) return kPathNotFound;
+    const DosEntry* found = FindInFolder(resolved.folder, *names, resolved.name);
     resolved.exists = found && DescribeEntry(host, root, *found, resolved.entry);
     resolved.nameValid = !resolved.exists && IsValidShortName(UpperCase(resolved.name));
   }

@@ -111,6 +111,26 @@ DosError OpenHost(const std::string& hostPath, int flags, OpenMode mode, Handle&
 
 bool IsDirectoryEntry(const ResolvedPath& resolved) { return S_ISDIR(resolved.entry.info.st_mode); }
 
+// The program has seen the entry under its DOS name: the name stays its own.
+void Remember(const ResolvedPath& resolved) {
+  if (!resolved.exists || resolved.isRoot) return;
+  RememberName(resolved.folder, resolved.entry.dosName, resolved.entry.hostName, resolved.entry.identity);
+}
+
+// A new entry made under the name the program gave.
+void RememberNew(const ResolvedPath& resolved, std::string_view hostName) {
+  struct stat info {};
+  if (lstat(JoinHost(resolved.parentHost, hostName).c_str(), &info) != 0) return;
+  RememberName(resolved.folder, UpperCase(hostName), std::string(hostName), IdentityOf(info));
+}
+
+// A destructive call acts only on the file its name named when the program
+// last listed or opened it; a name it has not seen is taken as found now.
+bool StillTheFileSeen(const ResolvedPath& resolved) {
+  const RememberedName* seen = RememberedAs(resolved.folder, resolved.entry.dosName);
+  return !seen || seen->file == resolved.entry.identity;
+}
+
 void PackHostTime(time_t when, uint16_t& time, uint16_t& date) {
   tm local{};
   localtime_r(&when, &local);
@@ -150,7 +170,8 @@ DosError SearchStep(SearchRecord& record) {
   bool belowRoot = hostDirectory != root;
   uint32_t dots = belowRoot ? 2 : 0;
   NameList names;
-  if (root.empty() || ListDirectoryNames(hostDirectory, root, names) != kOk) return kNoMoreFiles;
+  FileIdentity folder;
+  if (root.empty() || ListDirectoryNames(hostDirectory, root, names, folder) != kOk) return kNoMoreFiles;
   for (uint32_t& i = record.searchIndex; i < dots + names->size(); ++i) {
     if (i < dots) {
       if ((record.searchMask & kAttrDirectory) == 0) continue;
@@ -171,6 +192,7 @@ DosError SearchStep(SearchRecord& record) {
       continue;
     }
     FillRecord(entry, entry.dosName, record);
+    RememberName(folder, entry.dosName, entry.hostName, entry.identity);
     ++i;
     return kOk;
   }
@@ -189,12 +211,14 @@ DosError Open(std::string_view path, OpenMode mode, Handle& handle) {
   if (resolved.isRoot || IsDirectoryEntry(resolved)) return kAccessDenied;
   bool writing = mode != OpenMode::kRead;
   if (writing && (resolved.entry.attributes & kAttrReadOnly)) return kAccessDenied;
+  if (writing && !StillTheFileSeen(resolved)) return kFileNotFound;
   int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
   // A link found inside the drive may be read through; nothing else is followed.
-  if (writing || !resolved.entry.isSymlink) {
-    return OpenHost(resolved.hostPath, flags | O_NOFOLLOW, mode, handle);
-  }
-  return OpenHost(resolved.hostPath, flags, mode, handle, resolved.driveRoot);
+  DosError error = writing || !resolved.entry.isSymlink
+                       ? OpenHost(resolved.hostPath, flags | O_NOFOLLOW, mode, handle)
+                       : OpenHost(resolved.hostPath, flags, mode, handle, resolved.driveRoot);
+  if (error == kOk) Remember(resolved);
+  return error;
 }
 
 DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
@@ -203,13 +227,17 @@ DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
   if (resolved.isRoot) return kAccessDenied;
   if (resolved.exists) {
     if (IsDirectoryEntry(resolved) || (resolved.entry.attributes & kAttrReadOnly)) return kAccessDenied;
-    return OpenHost(resolved.hostPath, O_RDWR | O_TRUNC | O_NOFOLLOW, OpenMode::kReadWrite, handle);
+    if (!StillTheFileSeen(resolved)) return kFileNotFound;
+    DosError error = OpenHost(resolved.hostPath, O_RDWR | O_TRUNC | O_NOFOLLOW, OpenMode::kReadWrite, handle);
+    if (error == kOk) Remember(resolved);
+    return error;
   }
   if (!resolved.nameValid) return kPathNotFound;
   if (HostNameTaken(resolved.parentHost, resolved.name)) return kAccessDenied;
   DosError error = OpenHost(resolved.hostPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, OpenMode::kReadWrite, handle);
   // EEXIST: something invisible (a link leading outside, a FIFO) holds the name.
   if (error != kOk) return error == kFileNotFound ? kPathNotFound : error;
+  RememberNew(resolved, resolved.name);
   if (attributes & kAttrReadOnly) {
     struct stat info {};
     int descriptor = fileState.files[handle - kFirstHandle].descriptor;
@@ -307,7 +335,9 @@ DosError Delete(std::string_view path) {
   if (resolved.isRoot || IsDirectoryEntry(resolved) || (resolved.entry.attributes & kAttrReadOnly)) {
     return kAccessDenied;
   }
+  if (!StillTheFileSeen(resolved)) return kFileNotFound;
   if (unlink(resolved.hostPath.c_str()) != 0) return ErrorOfErrno(errno);
+  ForgetName(resolved.folder, resolved.entry.dosName);
   return kOk;
 }
 
@@ -320,6 +350,7 @@ DosError Rename(std::string_view from, std::string_view to) {
   if (!source.exists) return kFileNotFound;
   if (source.isRoot) return kAccessDenied;
   if (targetError != kOk) return targetError;
+  if (!StillTheFileSeen(source)) return kFileNotFound;
   bool sameEntry = target.exists && target.hostPath == source.hostPath;
   if (target.exists && !sameEntry) return kAccessDenied;
   if (target.isRoot) return kAccessDenied;
@@ -333,6 +364,8 @@ DosError Rename(std::string_view from, std::string_view to) {
     result = rename(source.hostPath.c_str(), newHost.c_str());
   }
   if (result != 0) return errno == EXDEV ? kNotSameDevice : kAccessDenied;
+  ForgetName(source.folder, source.entry.dosName);
+  RememberNew(target, target.name);
   return kOk;
 }
 
@@ -341,6 +374,7 @@ DosError GetAttributes(std::string_view path, uint8_t& attributes) {
   if (DosError error = ResolveDosPath(path, resolved)) return error;
   if (!resolved.exists) return kFileNotFound;
   attributes = resolved.entry.attributes;
+  Remember(resolved);
   return kOk;
 }
 
@@ -390,6 +424,7 @@ DosError MakeDirectory(std::string_view path) {
   if (!resolved.nameValid) return kPathNotFound;
   if (HostNameTaken(resolved.parentHost, resolved.name)) return kAccessDenied;
   if (mkdir(resolved.hostPath.c_str(), 0777) != 0) return errno == ENOENT ? kPathNotFound : kAccessDenied;
+  RememberNew(resolved, resolved.name);
   return kOk;
 }
 
@@ -404,7 +439,9 @@ DosError RemoveDirectory(std::string_view path) {
     return kRemoveCurrentDirectory;
   }
   if (resolved.entry.isSymlink) return kAccessDenied;
+  if (!StillTheFileSeen(resolved)) return kPathNotFound;
   if (rmdir(resolved.hostPath.c_str()) != 0) return kAccessDenied;
+  ForgetName(resolved.folder, resolved.entry.dosName);
   return kOk;
 }
 
@@ -429,6 +466,7 @@ DosError FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord
     // One entry, found as an open would find it.
     if (!resolved.exists || !MaskAdmits(resolved.entry.attributes, attributeMask)) return kFileNotFound;
     FillRecord(resolved.entry, resolved.entry.dosName, record);
+    Remember(resolved);
     record.searchPattern.clear();
     return kOk;
   }

@@ -8,6 +8,12 @@
 // just after it): by 50 ms on file systems with fine time stamps, by 3 s on
 // those that count whole seconds (FAT counts in 2 s). Every entry handed out is looked at again (DescribeEntry),
 // so the containment of links never rests on the kept names.
+//
+// The names handed out in a run are remembered per folder (device and inode
+// of the folder): each DOS name with the host name and the file (device and
+// inode) it named when last listed or opened. A listing reserves them for
+// their host names, and a lookup by a remembered name reaches only its host
+// name, so a name once seen never slides to another file.
 #include "platform/dos/host_directory.h"
 
 #include <dirent.h>
@@ -15,7 +21,9 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace platform::dos {
 namespace {
@@ -26,14 +34,33 @@ constexpr int64_t kCoarseMarginNs = 3'000'000'000;
 struct ListingCache {
   std::string hostDirectory;
   std::string root;
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity folder;
   timespec modified{};
   timespec changed{};
   timespec listedAt{};
+  uint64_t reservations = 0;  // the names handed out when it was made
   NameList names;
 };
-ListingCache cache;
+
+struct FolderKey {
+  FileIdentity folder;
+  bool operator<(const FolderKey& other) const {
+    return folder.device != other.folder.device ? folder.device < other.folder.device
+                                                : folder.inode < other.folder.inode;
+  }
+};
+
+struct FolderNames {
+  std::map<std::string, RememberedName, std::less<>> byDosName;
+  std::map<std::string, std::string> dosNameOf;  // by host name
+};
+
+struct DirectoryState {
+  ListingCache cache;
+  std::map<FolderKey, FolderNames> remembered;
+  uint64_t reservations = 1;  // changes whenever a listing might change with them
+};
+DirectoryState state;
 
 std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -80,11 +107,21 @@ bool IsInsideRoot(std::string_view realPath, std::string_view root) {
   return realPath.size() == root.size() || realPath[root.size()] == '/';
 }
 
+FileIdentity IdentityOf(const struct stat& info) { return FileIdentity{info.st_dev, info.st_ino}; }
+
 DosError ListDirectoryNames(const std::string& hostDirectory, const std::string& root, NameList& names) {
+  FileIdentity folder;
+  return ListDirectoryNames(hostDirectory, root, names, folder);
+}
+
+DosError ListDirectoryNames(const std::string& hostDirectory, const std::string& root, NameList& names,
+                            FileIdentity& folder) {
   struct stat directoryInfo {};
   if (stat(hostDirectory.c_str(), &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode)) return kPathNotFound;
-  if (cache.names && cache.hostDirectory == hostDirectory && cache.root == root &&
-      cache.device == directoryInfo.st_dev && cache.inode == directoryInfo.st_ino &&
+  folder = IdentityOf(directoryInfo);
+  ListingCache& cache = state.cache;
+  if (cache.names && cache.hostDirectory == hostDirectory && cache.root == root && cache.folder == folder &&
+      cache.reservations == state.reservations &&
       SameTime(cache.modified, directoryInfo.st_mtim) && SameTime(cache.changed, directoryInfo.st_ctim) &&
       ClearlyBefore(directoryInfo.st_mtim, cache.listedAt) && ClearlyBefore(directoryInfo.st_ctim, cache.listedAt)) {
     names = cache.names;
@@ -100,9 +137,13 @@ DosError ListDirectoryNames(const std::string& hostDirectory, const std::string&
     if (EntryVisible(hostDirectory, root, *item)) hostNames.emplace_back(item->d_name);
   }
   closedir(directory);
-  auto listed = std::make_shared<const std::vector<DosEntry>>(AssignDosNames(std::move(hostNames)));
-  cache = ListingCache{hostDirectory,         root,  directoryInfo.st_dev, directoryInfo.st_ino,
-                       directoryInfo.st_mtim, directoryInfo.st_ctim, now, listed};
+  std::vector<DosEntry> reserved;
+  if (auto found = state.remembered.find(FolderKey{folder}); found != state.remembered.end()) {
+    for (const auto& [dosName, name] : found->second.byDosName) reserved.push_back(DosEntry{name.hostName, dosName});
+  }
+  auto listed = std::make_shared<const std::vector<DosEntry>>(AssignDosNames(std::move(hostNames), reserved));
+  cache = ListingCache{hostDirectory, root, folder, directoryInfo.st_mtim, directoryInfo.st_ctim,
+                       now,           state.reservations, listed};
   names = listed;
   return kOk;
 }
@@ -121,12 +162,68 @@ const DosEntry* FindByName(const std::vector<DosEntry>& names, std::string_view 
   return nullptr;
 }
 
+const DosEntry* FindInFolder(FileIdentity folder, const std::vector<DosEntry>& names, std::string_view name) {
+  if (const RememberedName* remembered = RememberedAs(folder, UpperCase(name))) {
+    for (const DosEntry& entry : names) {
+      if (entry.hostName == remembered->hostName) return &entry;
+    }
+    return nullptr;
+  }
+  return FindByName(names, name);
+}
+
+void RememberName(FileIdentity folder, const std::string& dosName, const std::string& hostName, FileIdentity file) {
+  FolderNames& names = state.remembered[FolderKey{folder}];
+  auto found = names.byDosName.find(dosName);
+  if (found != names.byDosName.end() && found->second.hostName == hostName) {
+    found->second.file = file;
+    return;
+  }
+  if (found != names.byDosName.end()) names.dosNameOf.erase(found->second.hostName);
+  // One DOS name per host name.
+  if (auto old = names.dosNameOf.find(hostName); old != names.dosNameOf.end()) names.byDosName.erase(old->second);
+  names.byDosName[dosName] = RememberedName{hostName, file};
+  names.dosNameOf[hostName] = dosName;
+  // A name the kept listing already gives changes nothing in it.
+  const ListingCache& cache = state.cache;
+  bool listedSo = false;
+  if (cache.names && cache.folder == folder) {
+    auto entry = std::lower_bound(cache.names->begin(), cache.names->end(), hostName,
+                                  [](const DosEntry& item, const std::string& key) { return item.hostName < key; });
+    listedSo = entry != cache.names->end() && entry->hostName == hostName && entry->dosName == dosName;
+  }
+  if (!listedSo) ++state.reservations;
+}
+
+void ForgetName(FileIdentity folder, const std::string& dosName) {
+  auto names = state.remembered.find(FolderKey{folder});
+  if (names == state.remembered.end()) return;
+  auto found = names->second.byDosName.find(dosName);
+  if (found == names->second.byDosName.end()) return;
+  names->second.dosNameOf.erase(found->second.hostName);
+  names->second.byDosName.erase(found);
+  ++state.reservations;
+}
+
+void ForgetAllNames() {
+  state.remembered.clear();
+  ++state.reservations;
+}
+
+const RememberedName* RememberedAs(FileIdentity folder, std::string_view dosName) {
+  auto names = state.remembered.find(FolderKey{folder});
+  if (names == state.remembered.end()) return nullptr;
+  auto found = names->second.byDosName.find(dosName);
+  return found == names->second.byDosName.end() ? nullptr : &found->second;
+}
+
 bool DescribeEntry(const std::string& hostDirectory, const std::string& root, const DosEntry& name,
                    HostEntry& entry) {
   std::string path = Join(hostDirectory, name.hostName);
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) return false;
   entry.isSymlink = S_ISLNK(info.st_mode);
+  entry.identity = IdentityOf(info);
   if (entry.isSymlink) {
     if (!LinkTargetInside(path, root, info)) return false;
   } else if (!VisibleType(info.st_mode)) {

@@ -16,6 +16,7 @@ struct ResolvedPath {
   std::string driveRoot;    // host directory of the drive
   std::string dosPath;      // full DOS path, existing components by their DOS names
   std::string parentHost;   // host directory holding the last component
+  FileIdentity folder;      // of parentHost
   std::string name;         // the last component as the program gave it ("" for the root)
   bool isRoot = false;
   bool exists = false;      // the last component names a visible entry

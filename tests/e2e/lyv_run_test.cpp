@@ -83,7 +83,7 @@ TEST_F(LyvRun, WildcardOverNonImagesIsNotShown) {
 TEST_F(LyvRun, LongHostNamesAreReachableByTheirAlias) {
   WriteHostFile(dir / "my image list.lst", "picture.jpeg\n");
   WriteHostFile(dir / "picture.jpeg", "not really a picture");
-  EXPECT_EQ(Run({"/@MYIMAG~1.LST"}).exitCode, 5);
+  EXPECT_EQ(Run({"/@MYI~3W9X.LST"}).exitCode, 5);
   EXPECT_EQ(Run({"/@NOSUCH~1.LST"}).exitCode, 20);
 }
 
