@@ -1,5 +1,9 @@
 // Listing host directories with DOS names.
 //
+// A folder is read through its descriptor (fdopendir), and a link in it is
+// visible when its walk from the drive's root ends at a file or folder
+// inside the root (root_walk.h).
+//
 // The directory screen walks a directory with find first/next, which lists
 // it again at every step; so the names of the last directory listed are kept
 // while the directory is unchanged. Changes are seen through the directory's
@@ -17,9 +21,9 @@
 #include "platform/dos/host_directory.h"
 
 #include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +36,6 @@ constexpr int64_t kFineMarginNs = 50'000'000;
 constexpr int64_t kCoarseMarginNs = 3'000'000'000;
 
 struct ListingCache {
-  std::string hostDirectory;
   std::string root;
   FileIdentity folder;
   timespec modified{};
@@ -62,13 +65,6 @@ struct DirectoryState {
 };
 DirectoryState state;
 
-std::string Join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
@@ -81,22 +77,23 @@ bool ClearlyBefore(const timespec& stamp, const timespec& listedAt) {
 
 bool VisibleType(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
 
-// The target of a link, when it is visible and lies inside the root.
-bool LinkTargetInside(const std::string& path, const std::string& root, struct stat& info) {
-  char real[PATH_MAX];
-  if (!realpath(path.c_str(), real)) return false;
-  if (!IsInsideRoot(real, root)) return false;
-  return stat(real, &info) == 0 && VisibleType(info.st_mode);
+// What a link leads to, when that lies inside the root and is visible.
+bool LinkTargetVisible(const Folder& folder, const std::string& name, struct stat& info) {
+  Folder target = folder;
+  std::string targetName = name;
+  if (!FollowName(target, targetName)) return false;
+  int result = targetName.empty() ? fstat(target.fd(), &info)
+                                  : fstatat(target.fd(), targetName.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+  return result == 0 && VisibleType(info.st_mode);
 }
 
-bool EntryVisible(const std::string& hostDirectory, const std::string& root, const dirent& item) {
+bool EntryVisible(const Folder& folder, const dirent& item) {
   if (item.d_type == DT_REG || item.d_type == DT_DIR) return true;
   if (item.d_type != DT_LNK && item.d_type != DT_UNKNOWN) return false;
-  std::string path = Join(hostDirectory, item.d_name);
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return false;
+  if (fstatat(folder.fd(), item.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISLNK(info.st_mode)) return VisibleType(info.st_mode);
-  return LinkTargetInside(path, root, info);
+  return LinkTargetVisible(folder, item.d_name, info);
 }
 
 }  // namespace
@@ -116,25 +113,35 @@ DosError ListDirectoryNames(const std::string& hostDirectory, const std::string&
 
 DosError ListDirectoryNames(const std::string& hostDirectory, const std::string& root, NameList& names,
                             FileIdentity& folder) {
+  Folder walked;
+  if (!OpenHostFolder(root, hostDirectory, walked)) return kPathNotFound;
+  return ListFolder(walked, names, folder);
+}
+
+DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder) {
   struct stat directoryInfo {};
-  if (stat(hostDirectory.c_str(), &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode)) return kPathNotFound;
+  if (fstat(walked.fd(), &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode)) return kPathNotFound;
   folder = IdentityOf(directoryInfo);
   ListingCache& cache = state.cache;
-  if (cache.names && cache.hostDirectory == hostDirectory && cache.root == root && cache.folder == folder &&
-      cache.reservations == state.reservations &&
-      SameTime(cache.modified, directoryInfo.st_mtim) && SameTime(cache.changed, directoryInfo.st_ctim) &&
-      ClearlyBefore(directoryInfo.st_mtim, cache.listedAt) && ClearlyBefore(directoryInfo.st_ctim, cache.listedAt)) {
+  if (cache.names && cache.root == walked.root && cache.folder == folder &&
+      cache.reservations == state.reservations && SameTime(cache.modified, directoryInfo.st_mtim) &&
+      SameTime(cache.changed, directoryInfo.st_ctim) && ClearlyBefore(directoryInfo.st_mtim, cache.listedAt) &&
+      ClearlyBefore(directoryInfo.st_ctim, cache.listedAt)) {
     names = cache.names;
     return kOk;
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  DIR* directory = opendir(hostDirectory.c_str());
-  if (!directory) return kPathNotFound;
+  int readable = openat(walked.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = readable >= 0 ? fdopendir(readable) : nullptr;
+  if (!directory) {
+    if (readable >= 0) close(readable);
+    return kPathNotFound;
+  }
   std::vector<std::string> hostNames;
   while (const dirent* item = readdir(directory)) {
     if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-    if (EntryVisible(hostDirectory, root, *item)) hostNames.emplace_back(item->d_name);
+    if (EntryVisible(walked, *item)) hostNames.emplace_back(item->d_name);
   }
   closedir(directory);
   std::vector<DosEntry> reserved;
@@ -142,8 +149,8 @@ DosError ListDirectoryNames(const std::string& hostDirectory, const std::string&
     for (const auto& [dosName, name] : found->second.byDosName) reserved.push_back(DosEntry{name.hostName, dosName});
   }
   auto listed = std::make_shared<const std::vector<DosEntry>>(AssignDosNames(std::move(hostNames), reserved));
-  cache = ListingCache{hostDirectory, root, folder, directoryInfo.st_mtim, directoryInfo.st_ctim,
-                       now,           state.reservations, listed};
+  cache = ListingCache{walked.root, folder, directoryInfo.st_mtim, directoryInfo.st_ctim,
+                       now,         state.reservations, listed};
   names = listed;
   return kOk;
 }
@@ -217,15 +224,13 @@ const RememberedName* RememberedAs(FileIdentity folder, std::string_view dosName
   return found == names->second.byDosName.end() ? nullptr : &found->second;
 }
 
-bool DescribeEntry(const std::string& hostDirectory, const std::string& root, const DosEntry& name,
-                   HostEntry& entry) {
-  std::string path = Join(hostDirectory, name.hostName);
+bool DescribeEntry(const Folder& folder, const DosEntry& name, HostEntry& entry) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return false;
+  if (fstatat(folder.fd(), name.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   entry.isSymlink = S_ISLNK(info.st_mode);
   entry.identity = IdentityOf(info);
   if (entry.isSymlink) {
-    if (!LinkTargetInside(path, root, info)) return false;
+    if (!LinkTargetVisible(folder, name.hostName, info)) return false;
   } else if (!VisibleType(info.st_mode)) {
     return false;
   }
@@ -236,9 +241,13 @@ bool DescribeEntry(const std::string& hostDirectory, const std::string& root, co
   return true;
 }
 
-bool HostNameTaken(const std::string& hostDirectory, std::string_view name) {
-  DIR* directory = opendir(hostDirectory.c_str());
-  if (!directory) return false;
+bool HostNameTaken(const Folder& folder, std::string_view name) {
+  int readable = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = readable >= 0 ? fdopendir(readable) : nullptr;
+  if (!directory) {
+    if (readable >= 0) close(readable);
+    return true;  // cannot tell: take it as taken
+  }
   bool taken = false;
   while (const dirent* item = readdir(directory)) {
     if (EqualIgnoringCase(item->d_name, name)) {

@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/root_walk.h"
 
 namespace platform::dos {
 
@@ -44,6 +45,7 @@ bool IsInsideRoot(std::string_view realPath, std::string_view root);
 DosError ListDirectoryNames(const std::string& hostDirectory, const std::string& root, NameList& names);
 DosError ListDirectoryNames(const std::string& hostDirectory, const std::string& root, NameList& names,
                             FileIdentity& folder);
+DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder);
 
 // The entry a program names: by DOS name, else by host name (exact first,
 // then ignoring case). nullptr when none matches.
@@ -67,13 +69,13 @@ void ForgetAllNames();
 // nullptr when the name was not handed out in this folder in this run.
 const RememberedName* RememberedAs(FileIdentity folder, std::string_view dosName);
 
-// Looks at one listed entry again; false when it is no longer visible.
-bool DescribeEntry(const std::string& hostDirectory, const std::string& root, const DosEntry& name,
-                   HostEntry& entry);
+// Looks at one listed entry of the folder again; false when it is no longer
+// visible.
+bool DescribeEntry(const Folder& folder, const DosEntry& name, HostEntry& entry);
 
 // True when any host entry, visible or not, has the name in some case: a
 // new entry must not stand beside a FIFO or an outside link of that name.
-bool HostNameTaken(const std::string& hostDirectory, std::string_view name);
+bool HostNameTaken(const Folder& folder, std::string_view name);
 
 // The DOS attributes of a visible entry.
 uint8_t AttributesOf(std::string_view hostName, const struct stat& info);

@@ -206,4 +206,18 @@ TEST(LyvVideo, SnapshotOfTheTextScreenAtTheEnd) {
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\x90", 8));
 }
 
+// A drive table that cannot be read refuses to start every program, rather
+// than reaching the home folder and "/" of the default table.
+TEST(DriveSetting, MalformedTableRefusesToStart) {
+  TempDir dir;
+  WriteHostFile(dir / "X.JPG", "not read");
+  for (const char* binary : {LYV_BINARY, MODESCAN_BINARY, LYVDUMP_BINARY}) {
+    std::vector<std::string> arguments{"X.JPG"};
+    if (std::string(binary) == LYVDUMP_BINARY) arguments = {"--null", dir / "X.JPG"};
+    auto result = testing_support::RunProgramBinary(binary, arguments, {{"LYV_DRIVES", "C = " + dir.path()}});
+    EXPECT_EQ(result.exitCode, 20) << binary;
+    EXPECT_NE(result.err.find("LYV_DRIVES"), std::string::npos) << binary << ": " << result.err;
+  }
+}
+
 }  // namespace

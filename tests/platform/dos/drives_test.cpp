@@ -93,9 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SettingCase{"C=%C;D=%D", true, "%C", "%D"}, SettingCase{"c=%C", true, "%C", ""},
                     SettingCase{" D=%D/ ; ;C=%C/Sub Dir/../pics", true, "%C/pics", "%D"},
                     SettingCase{"D=%C/missing", true, "", "%C/missing"}, SettingCase{"", true, "HOME", "/"},
-                    SettingCase{"C", false, "HOME", "/"}, SettingCase{"C=", false, "HOME", "/"},
-                    SettingCase{"1=/", false, "HOME", "/"}, SettingCase{";", false, "HOME", "/"},
-                    SettingCase{"C:/tmp", false, "HOME", "/"}));
+                    SettingCase{"C=%C;", true, "%C", ""},
+                    // Unreadable: no fallback to the default table, no drive at all.
+                    SettingCase{"C", false, "", ""}, SettingCase{"C=", false, "", ""},
+                    SettingCase{"1=/", false, "", ""}, SettingCase{";", false, "", ""},
+                    SettingCase{"C:/tmp", false, "", ""}, SettingCase{"C = %C", false, "", ""},
+                    SettingCase{"C =%C", false, "", ""}, SettingCase{"C=%C;D", false, "", ""},
+                    SettingCase{"CC=%C", false, "", ""}, SettingCase{"C=relative/folder", false, "", ""},
+                    SettingCase{"C=%C;c=%D", false, "", ""}, SettingCase{"C=%C;;D=%D;x", false, "", ""}));
 
 TEST_F(DosDrivesFixture, MissingRootIsNotReady) {
   ASSERT_TRUE(InitDrives(("C=" + c.path() + ";E=" + C("missing")).c_str()));
@@ -220,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"C:\\..\\..\\plain.txt", kOk, "plain.txt"},
                     LookupCase{"C:\\SUB~KBV1\\..\\..\\..\\PLAIN.TXT", kOk, "plain.txt"},
                     LookupCase{"C:\\", kOk, ""}, LookupCase{"C:\\..", kOk, ""},
-                    LookupCase{"C:\\IN.JPG", kOk, "in.jpg"}, LookupCase{"C:\\INDIR\\INN~X3N7.TXT", kOk, "indir/inner file.txt"},
+                    LookupCase{"C:\\IN.JPG", kOk, "in.jpg"}, LookupCase{"C:\\INDIR\\INN~X3N7.TXT", kOk, "Sub Dir/inner file.txt"},
                     LookupCase{"C:\\LOOP.TXT", kOk, "loop.txt"},
                     LookupCase{"C:\\NOSUCH\\X.TXT", kPathNotFound, ""},
                     LookupCase{"C:\\PLAIN.TXT\\X", kPathNotFound, ""},

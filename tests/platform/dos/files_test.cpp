@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -681,6 +684,66 @@ TEST_F(DosStableNames, CreateRenameDeleteOfOwnFiles) {
   EXPECT_EQ(Close(handle), kOk);
   EXPECT_EQ(Open("C:\\LYV.$$$", OpenMode::kRead, handle), kFileNotFound);
   EXPECT_EQ(Delete("C:\\LYV.CFG"), kOk);
+}
+
+// --- no way out, even by a race -----------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRaceTries = 1000;
+#else
+constexpr int kRaceTries = 10000;
+#endif
+
+// A folder of the drive and a link to an outside folder trade places all the
+// time while the program opens, creates and deletes files in that folder:
+// nothing outside is ever read, written or removed.
+TEST(DosLinkRace, SwappedFolderNeverLeadsOutside) {
+  TempDir c, outside;
+  ASSERT_TRUE(InitDrives(("C=" + c.path()).c_str()));
+  MakeHostDirectory(c / "box");
+  WriteHostFile(c / "box/INSIDE.TXT", "inside");
+  WriteHostFile(outside / "INSIDE.TXT", "secret");
+  WriteHostFile(outside / "NEW.TXT", "secret");
+  ASSERT_EQ(symlink(outside.path().c_str(), (c / "swap").c_str()), 0);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    const std::string box = c / "box", swap = c / "swap";
+    while (!stop) {
+      if (renameat2(AT_FDCWD, box.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  int reads = 0, creates = 0;
+  for (int i = 0; i < kRaceTries; ++i) {
+    Handle handle = 0;
+    if (Open("C:\\BOX\\INSIDE.TXT", OpenMode::kRead, handle) == kOk) {
+      char buffer[16];
+      uint32_t done = 0;
+      EXPECT_EQ(Read(handle, buffer, sizeof buffer, done), kOk);
+      EXPECT_EQ(std::string(buffer, done), "inside") << "try " << i;
+      Close(handle);
+      ++reads;
+    }
+    if (Create("C:\\BOX\\NEW.TXT", 0, handle) == kOk) {
+      uint32_t done = 0;
+      Write(handle, "new", 3, done);
+      Close(handle);
+      ++creates;
+    }
+    Delete("C:\\BOX\\NEW.TXT");
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(ReadHostFile(outside / "INSIDE.TXT"), "secret");
+  EXPECT_EQ(ReadHostFile(outside / "NEW.TXT"), "secret");
+  int outsideEntries = 0;
+  for (const auto& item : std::filesystem::directory_iterator(outside.path())) outsideEntries += !item.path().empty();
+  EXPECT_EQ(outsideEntries, 2);
+  // The race really ran, and the folder worked while it was in place.
+  EXPECT_GT(swaps.load(), 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_GT(creates, 0);
 }
 
 }  // namespace
