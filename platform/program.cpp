@@ -33,6 +33,9 @@ ProgramState program;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
+// The exit code of a program that cannot start, as for its own start-up errors.
+constexpr int kRefusedToStart = 20;
+
 void OnStopSignal(int signal) { stopSignal = signal; }
 
 uint32_t SettingKb(const char* name, uint32_t fallback, uint32_t maximum) {
@@ -47,10 +50,23 @@ uint32_t SettingKb(const char* name, uint32_t fallback, uint32_t maximum) {
   return value > maximum ? maximum : static_cast<uint32_t>(value);
 }
 
-// The virtual PC as the settings describe it.
-void InitVirtualPc(const char* executable) {
-  if (!dos::InitDrives(std::getenv("LYV_DRIVES")))
-    HostMessage("lyv: LYV_DRIVES cannot be read; using the default drive table");
+// The name the program was started by, for messages to the host.
+std::string ProgramName(const char* executable) {
+  std::string name = executable && *executable ? executable : "lyv";
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The virtual PC as the settings describe it. False when the drive table
+// cannot be read: falling back to another table could reach what the user
+// meant to keep out.
+bool InitVirtualPc(const char* executable) {
+  const char* drives = std::getenv("LYV_DRIVES");
+  if (!dos::InitDrives(drives)) {
+    HostMessage(ProgramName(executable) + ": LYV_DRIVES=\"" + drives +
+                "\" cannot be read (expected LETTER=/host/folder items separated by ';')");
+    return false;
+  }
   dos::InitEnvironment(executable);
   dos::InitConventionalMemory(SettingKb("LYV_CONV_KB", 560, 640));
   memory::InitXms(SettingKb("LYV_XMS_KB", 65535, 65535));
@@ -62,6 +78,7 @@ void InitVirtualPc(const char* executable) {
   video::InitCard(SettingKb("LYV_VRAM_KB", 8192, 16384));
   video::InitTextScreen();
   InitProcessor(std::getenv("LYV_CPU"));
+  return true;
 }
 
 }  // namespace
@@ -119,7 +136,7 @@ void SetArguments(std::vector<std::string> arguments) { program.arguments = std:
 
 int RunProgram(int argc, char** argv, ProgramMain main) {
   InstallSignalHandlers();
-  InitVirtualPc(argc > 0 ? argv[0] : "");
+  if (!InitVirtualPc(argc > 0 ? argv[0] : "")) return kRefusedToStart;
   program.arguments.assign(1, dos::ProgramPath());
   for (int i = 1; i < argc; ++i) program.arguments.push_back(dos::TranslateArgument(argv[i]));
 

@@ -1,34 +1,45 @@
 // DOS names of host directory entries.
 //
-// DOS sees 8.3 names in upper case. The rules, derived from the names of one
-// directory alone (nothing is stored on disk):
+// DOS sees 8.3 names in upper case. The rules (nothing is stored on disk):
 // - A host name that is a valid 8.3 name once upper-cased is shown as such.
 // - Every other name (long, several dots, spaces, characters DOS does not
 //   allow, bytes of 80h and above, a leading dot, a device name such as CON
-//   or LPT1 as base name) gets an alias in the VFAT manner: a basis of up to
-//   6 characters of the name without its last extension (upper case, spaces
-//   and dots removed, characters DOS does not allow turned into '_'), "~1",
-//   and the first 3 characters of the last extension treated the same way.
-//   "photo.jpeg" -> PHOTO~1.JPE, ".bashrc" -> BASHRC~1 (a leading dot does not
-//   start an extension).
-// - Collisions: of the entries that want the same DOS name, plain names are
-//   served before aliases, each group in byte order of the host names; the
-//   first keeps the name. Each loser gets a hash form: 2 basis characters, 4
-//   hex digits of a 16-bit hash of the whole host name, "~1" and the
-//   extension; ~2 to ~9 when that too is taken.
-// So an alias stays the same while siblings come and go, unless a newcomer
-// wants the very same name and comes first in that order.
+//   or LPT1 as base name) gets an alias made from the name alone: up to 3
+//   characters of the name without its last extension (upper case, spaces
+//   and dots removed, characters DOS does not allow turned into '_'), '~',
+//   4 characters of a 20-bit hash of the whole host name (32 symbols: digits
+//   and letters but I and O), and the first 3 characters of the last extension treated the
+//   same way: "photo.jpeg" -> PHO~xxxx.JPE, ".bashrc" -> BAS~xxxx (a leading
+//   dot does not start an extension).
+//   Why 20 bits: for one name among n others with the same basis and
+//   extension, the chance that one of them has its hash is about n / 2^20;
+//   for n = 10,000 that is 0.95%, below one in a hundred.
+// - A name that is taken has further choices, each derived from the name
+//   alone: the alias (for a plain name) and then aliases of the same form
+//   from hashes of the name with a choice number mixed in.
+// - Clashes are settled in rounds: every entry asks for its next choice, the
+//   names reserved in this run are served first, then of the entries asking
+//   for one name the first in byte order of host names gets it; the others
+//   go on to their next choice in the next round.
+// So a name depends only on the host name, unless another name wants the
+// very same DOS name (a true clash, about 1% in a crowd of 10,000, or a case
+// twin), and within a run a name once handed out keeps naming its file.
 #include "platform/dos/dos_names.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace platform::dos {
 namespace {
 
-constexpr size_t kBasisLength = 6;
+constexpr size_t kBasisLength = 3;
+constexpr int kHashBits = 20;
+// Choices an entry may try before it is left without a name (only in a
+// folder of about a million names with one basis).
+constexpr int kMaxChoices = 64;
 
 // Nothing to keep between calls: the names follow from the directory alone.
 struct NameTables {
@@ -100,33 +111,41 @@ AliasParts SplitForAlias(std::string_view hostName) {
   return parts;
 }
 
-std::string Compose(std::string_view basis, int tail, std::string_view extension) {
-  std::string result(basis);
+// 64-bit FNV-1a over the choice number and the host name, mixed so that
+// every bit of the result depends on every byte.
+uint64_t NameHash(std::string_view hostName, int choice) {
+  uint64_t hash = 14695981039346656037ull;
+  auto add = [&hash](unsigned char c) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  };
+  add(static_cast<unsigned char>(choice));
+  for (char c : hostName) add(static_cast<unsigned char>(c));
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  return hash;
+}
+
+// The alias of a host name for one choice: "PHO~3K7Q.JPE".
+std::string Alias(std::string_view hostName, const AliasParts& parts, int choice) {
+  // Digits and letters without I and O, which read like 1 and 0.
+  static constexpr char kSymbols[] = "0123456789ABCDEFGHJKLMNPQRSTUVWX";
+  uint64_t hash = NameHash(hostName, choice) & ((1u << kHashBits) - 1);
+  std::string result = parts.basis;
   result += '~';
-  result += static_cast<char>('0' + tail);
-  if (!extension.empty()) {
+  for (int shift = kHashBits - 5; shift >= 0; shift -= 5) result += kSymbols[(hash >> shift) & 31];
+  if (!parts.extension.empty()) {
     result += '.';
-    result += extension;
+    result += parts.extension;
   }
   return result;
 }
 
-// FNV-1a over the host name, folded to 16 bits.
-uint16_t NameHash(std::string_view hostName) {
-  uint32_t hash = 2166136261u;
-  for (char c : hostName) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  return static_cast<uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
-}
-
-std::string HashBasis(std::string_view hostName, const AliasParts& parts) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  uint16_t hash = NameHash(hostName);
-  std::string basis = parts.basis.substr(0, 2);
-  for (int shift = 12; shift >= 0; shift -= 4) basis += kHex[(hash >> shift) & 0xF];
-  return basis;
+// Choice 0 of a plain name is the name itself; every other choice is an alias.
+std::string Choice(std::string_view hostName, bool plain, int choice) {
+  if (plain && choice == 0) return UpperText(hostName);
+  return Alias(hostName, SplitForAlias(hostName), plain ? choice - 1 : choice);
 }
 
 // The 8-character name field and 3-character extension field of a short name.
@@ -202,40 +221,50 @@ bool FcbMatches(std::string_view fcbPattern, std::string_view shortName) {
   return true;
 }
 
-std::vector<DosEntry> AssignDosNames(std::vector<std::string> hostNames) {
+std::string AliasOf(std::string_view hostName) { return Choice(hostName, false, 0); }
+
+std::vector<DosEntry> AssignDosNames(std::vector<std::string> hostNames, const std::vector<DosEntry>& reserved) {
   std::sort(hostNames.begin(), hostNames.end());
   hostNames.erase(std::unique(hostNames.begin(), hostNames.end()), hostNames.end());
+  const size_t count = hostNames.size();
 
-  std::vector<DosEntry> entries(hostNames.size());
-  std::vector<bool> plain(hostNames.size());
-  std::set<std::string> taken;
-  for (size_t i = 0; i < hostNames.size(); ++i) {
+  std::vector<DosEntry> entries(count);
+  std::unordered_map<std::string_view, size_t> indexOf;
+  for (size_t i = 0; i < count; ++i) {
     entries[i].hostName = hostNames[i];
-    std::string upper = UpperText(hostNames[i]);
-    plain[i] = IsValidShortName(upper);
-    if (plain[i] && taken.insert(upper).second) entries[i].dosName = upper;
+    indexOf.emplace(entries[i].hostName, i);
   }
-  for (size_t i = 0; i < hostNames.size(); ++i) {
-    if (plain[i]) continue;
-    AliasParts parts = SplitForAlias(hostNames[i]);
-    std::string alias = Compose(parts.basis, 1, parts.extension);
-    if (taken.insert(alias).second) entries[i].dosName = alias;
-  }
-  for (size_t i = 0; i < hostNames.size(); ++i) {
-    if (!entries[i].dosName.empty()) continue;
-    AliasParts parts = SplitForAlias(hostNames[i]);
-    std::string basis = HashBasis(hostNames[i], parts);
-    for (int tail = 1; tail <= 9 && entries[i].dosName.empty(); ++tail) {
-      std::string alias = Compose(basis, tail, parts.extension);
-      if (taken.insert(alias).second) entries[i].dosName = alias;
-    }
-    // Ten host names with one hash: the last resort is still unique.
-    for (uint32_t n = 0; entries[i].dosName.empty() && n < 100000; ++n) {
-      std::string alias = parts.basis.substr(0, 1) + std::to_string(n) + "~1";
-      if (!parts.extension.empty()) alias += "." + parts.extension;
-      if (taken.insert(alias).second) entries[i].dosName = alias;
+  std::unordered_set<std::string> taken;
+  for (const DosEntry& reservation : reserved) {
+    if (!taken.insert(reservation.dosName).second) continue;
+    auto found = indexOf.find(reservation.hostName);
+    if (found != indexOf.end() && entries[found->second].dosName.empty()) {
+      entries[found->second].dosName = reservation.dosName;
     }
   }
+
+  std::vector<bool> plain(count);
+  std::vector<size_t> waiting;
+  for (size_t i = 0; i < count; ++i) {
+    plain[i] = IsValidShortName(UpperText(hostNames[i]));
+    if (entries[i].dosName.empty()) waiting.push_back(i);
+  }
+  // Each round, in byte order: the first entry asking for a free name gets it.
+  for (int choice = 0; choice < kMaxChoices && !waiting.empty(); ++choice) {
+    std::vector<std::pair<std::string, size_t>> asked;
+    for (size_t i : waiting) asked.emplace_back(Choice(hostNames[i], plain[i], choice), i);
+    std::vector<size_t> losers;
+    for (auto& [name, i] : asked) {
+      if (taken.insert(name).second) {
+        entries[i].dosName = std::move(name);
+      } else {
+        losers.push_back(i);
+      }
+    }
+    waiting = std::move(losers);
+  }
+  // Entries left without a name are not shown.
+  std::erase_if(entries, [](const DosEntry& entry) { return entry.dosName.empty(); });
   return entries;
 }
 

@@ -1,5 +1,5 @@
-// DOS names of host directory entries: plain 8.3 names, and stable aliases in
-// the VFAT manner for every other host name.
+// DOS names of host directory entries: plain 8.3 names, and for every other
+// host name an alias derived from that name alone.
 #pragma once
 
 #include <string>
@@ -22,10 +22,15 @@ struct DosEntry {
   std::string dosName;    // what DOS sees
 };
 
-// The DOS names of a directory's entries (given as host names, any order):
-// every valid 8.3 name upper-cased, of case-twins the first in byte order
-// keeps the plain name, every other name an alias derived from the name.
-// The result is in byte order of the host names.
-std::vector<DosEntry> AssignDosNames(std::vector<std::string> hostNames);
+// The DOS names of a directory's entries (given as host names, any order).
+// The reserved names (DOS name and host name, as handed out earlier in this
+// run) are kept for their host names and taken from everyone else; the rest
+// follow from each host name alone (dos_names.cpp tells how clashes are
+// settled). The result is in byte order of the host names.
+std::vector<DosEntry> AssignDosNames(std::vector<std::string> hostNames,
+                                     const std::vector<DosEntry>& reserved = {});
+
+// The first alias choice of a host name ("photo.jpeg" -> "PHO~xxxx.JPE").
+std::string AliasOf(std::string_view hostName);
 
 }  // namespace platform::dos

@@ -11,9 +11,11 @@
 //   the first mapped drive).
 // - A DOS path is expanded (drive, current directory, "." and "..", where
 //   ".." at the root stays at the root) and then walked component by
-//   component from the drive's host directory, each component found by its
-//   DOS name or its host name. So no path leaves the drive's tree except
-//   through a link, and links leading outside are not listed at all.
+//   component on descriptors from the drive's root folder (root_walk.h), each
+//   component found by its DOS name or its host name. A link on the way is
+//   walked from the root as well; one that leads outside is not found and is
+//   not listed at all.
+// - A setting that cannot be read maps no drive: the program refuses to start.
 // - MakeReachable maps a host directory no drive reaches to the highest free
 //   letter from Z down to C.
 // - A host argument is translated when it names an existing host entry, or
@@ -79,17 +81,24 @@ std::vector<std::string> Split(std::string_view text, char separator) {
   return parts;
 }
 
+// "C=/srv/pics;D=/": items LETTER=/absolute/folder, blanks around an item
+// and empty items (a trailing ";") are harmless; anything else, a letter
+// given twice, or no item at all makes the whole setting unreadable.
 bool ParseSetting(std::string_view setting, std::array<std::string, 26>& table) {
+  std::array<std::string, 26> parsed{};
   bool any = false;
   for (const std::string& rawItem : Split(setting, ';')) {
     size_t first = rawItem.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
     size_t last = rawItem.find_last_not_of(" \t");
     std::string item = rawItem.substr(first, last - first + 1);
-    if (item.size() < 3 || !IsLetter(item[0]) || item[1] != '=') return false;
-    table[DriveIndex(item[0])] = CanonicalHost(item.substr(2));
+    if (item.size() < 3 || !IsLetter(item[0]) || item[1] != '=' || item[2] != '/') return false;
+    std::string& root = parsed[DriveIndex(item[0])];
+    if (!root.empty()) return false;
+    root = CanonicalHost(item.substr(2));
     any = true;
   }
+  if (any) table = parsed;
   return any;
 }
 
@@ -215,11 +224,14 @@ std::string JoinHost(const std::string& directory, std::string_view name) {
 
 bool InitDrives(const char* setting) {
   drives = DriveState{};
-  bool parsed = true;
-  if (setting && *setting) parsed = ParseSetting(setting, drives.hostRoot);
-  if (!setting || !*setting || !parsed) DefaultTable(drives.hostRoot);
+  ForgetAllNames();
+  if (!setting || !*setting) {
+    DefaultTable(drives.hostRoot);
+  } else if (!ParseSetting(setting, drives.hostRoot)) {
+    return false;  // no drives at all: nothing is reachable by mistake
+  }
   SetStartDirectory();
-  return parsed;
+  return true;
 }
 
 bool DriveMapped(char letter) {
@@ -293,7 +305,8 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
   int index = DriveIndex(expanded.drive);
   if (index < 0 || drives.hostRoot[index].empty()) return kInvalidDrive;
   const std::string& root = drives.hostRoot[index];
-  if (!IsHostDirectory(root)) return kDriveNotReady;
+  Folder folder;
+  if (!OpenRoot(root, folder)) return kDriveNotReady;
   std::string full = JoinDos(expanded.drive, expanded.components, expanded.trailingBackslash);
   if (full.rfind('\\') + 1 > kMaxDirectory) return kPathNotFound;
   // A name that makes the path too long is one DOS cannot have.
@@ -302,41 +315,44 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
   resolved.drive = expanded.drive;
   resolved.driveRoot = root;
   resolved.dosPath = JoinDos(expanded.drive, {}, false);
-  std::string host = root;
   const std::vector<std::string>& components = expanded.components;
   for (size_t i = 0; i + 1 < components.size(); ++i) {
     if (HasForbiddenCharacters(components[i])) return kPathNotFound;
     NameList names;
-    if (ListDirectoryNames(host, root, names) != kOk) return kPathNotFound;
-    const DosEntry* found = FindByName(*names, components[i]);
+    FileIdentity listed;
+    if (ListFolder(folder, names, listed) != kOk) return kPathNotFound;
+    const DosEntry* found = FindInFolder(listed, *names, components[i]);
     HostEntry entry;
-    if (!found || !DescribeEntry(host, root, *found, entry) || !S_ISDIR(entry.info.st_mode)) {
-      return kPathNotFound;
-    }
-    host = JoinHost(host, entry.hostName);
+    if (!found || !DescribeEntry(folder, *found, entry) || !S_ISDIR(entry.info.st_mode)) return kPathNotFound;
+    RememberName(listed, entry.dosName, entry.hostName, entry.identity);
+    if (!EnterFolder(folder, entry.hostName)) return kPathNotFound;
     resolved.dosPath += entry.dosName + "\\";
   }
 
+  resolved.parentHost = folder.HostPath();
   if (components.empty()) {
     resolved.isRoot = true;
     resolved.exists = true;
-    resolved.parentHost = root;
     resolved.hostPath = root;
-    stat(root.c_str(), &resolved.entry.info);
+    fstat(folder.fd(), &resolved.entry.info);
     resolved.entry.attributes = 0x10;
+    resolved.parent = std::move(folder);
     return kOk;
   }
-  resolved.parentHost = host;
   resolved.name = components.back();
   if (nameFits && !HasForbiddenCharacters(resolved.name)) {
     NameList names;
-    if (ListDirectoryNames(host, root, names) != kOk) return kPathNotFound;
-    const DosEntry* found = FindByName(*names, resolved.name);
-    resolved.exists = found && DescribeEntry(host, root, *found, resolved.entry);
+    if (ListFolder(folder, names, resolved.folder) != kOk) return kPathNotFound;
+    const DosEntry* found = FindInFolder(resolved.folder, *names, resolved.name);
+    resolved.exists = found && DescribeEntry(folder, *found, resolved.entry);
     resolved.nameValid = !resolved.exists && IsValidShortName(UpperCase(resolved.name));
+  } else {
+    struct stat info {};
+    if (fstat(folder.fd(), &info) == 0) resolved.folder = IdentityOf(info);
   }
-  resolved.hostPath = JoinHost(host, resolved.exists ? resolved.entry.hostName : resolved.name);
+  resolved.hostPath = JoinHost(resolved.parentHost, resolved.exists ? resolved.entry.hostName : resolved.name);
   resolved.dosPath += resolved.exists ? resolved.entry.dosName : UpperCase(resolved.name);
+  resolved.parent = std::move(folder);
   return kOk;
 }
 

@@ -16,8 +16,8 @@ namespace platform::dos {
 
 // Replaces the table from a setting such as "C=/srv/pics;D=/". Without a
 // setting: C is the user's home directory, D is "/". Sets the current drive
-// and directory from the host working directory. Returns false (and keeps
-// the default table) when the setting cannot be parsed.
+// and directory from the host working directory. Returns false, leaving no
+// drive mapped, when the setting cannot be read: a program must not start.
 bool InitDrives(const char* setting);
 
 bool DriveMapped(char letter);

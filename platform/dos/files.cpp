@@ -2,8 +2,11 @@
 //
 // Handles are numbered from 5 (0 to 4 belong to the standard devices), at
 // most 20 files are open at once. Paths are found through the drive table
-// (ResolveDosPath), so every access stays inside its drive. Choices where DOS
-// leaves room:
+// (ResolveDosPath), which walks them from the drive's root folder on
+// descriptors; every call then acts relative to the descriptor of the folder
+// holding the entry (openat, unlinkat, renameat2, mkdirat, fchmodat, fstatat),
+// so every access stays inside its drive even when a folder on the way is
+// swapped for a link meanwhile. Choices where DOS leaves room:
 // - A name DOS does not allow (wildcards, several dots, more than 8.3, a
 //   device name) is never created: open gives 2, create and make directory 3;
 //   a bad directory on the way gives 3. An existing host name is accepted
@@ -78,28 +81,17 @@ DosError ErrorOfErrno(int error) {
   }
 }
 
-// True when an open descriptor's file lies inside the root: a link that was
-// turned to point outside between the lookup and the open is caught here.
-bool DescriptorInside(int descriptor, const std::string& root) {
-  char target[PATH_MAX];
-  std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-  ssize_t length = readlink(self.c_str(), target, sizeof target - 1);
-  if (length < 0) return true;  // no /proc: the lookup's check stands
-  return IsInsideRoot(std::string_view(target, static_cast<size_t>(length)), root);
-}
-
-// Opens the host file and keeps it only when it is a regular file; a FIFO
-// that appeared since the lookup must not block us. A link followed for
-// reading (root given) must still end inside the drive.
-DosError OpenHost(const std::string& hostPath, int flags, OpenMode mode, Handle& handle,
-                  const std::string& linkRoot = std::string()) {
+// Opens a name in a folder and keeps it only when it is a regular file (a
+// FIFO that appeared since the lookup must not block us) and, when one is
+// expected, the very file the lookup found.
+DosError OpenHost(const Folder& folder, const std::string& name, int flags, OpenMode mode, Handle& handle,
+                  const FileIdentity* expected = nullptr) {
   int slot = FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
-  int descriptor = open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  int descriptor = openat(folder.fd(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (descriptor < 0) return errno == ELOOP ? kAccessDenied : ErrorOfErrno(errno);
   struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-      (!linkRoot.empty() && !DescriptorInside(descriptor, linkRoot))) {
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || (expected && IdentityOf(info) != *expected)) {
     close(descriptor);
     return S_ISDIR(info.st_mode) ? kAccessDenied : kFileNotFound;
   }
@@ -110,6 +102,33 @@ DosError OpenHost(const std::string& hostPath, int flags, OpenMode mode, Handle&
 }
 
 bool IsDirectoryEntry(const ResolvedPath& resolved) { return S_ISDIR(resolved.entry.info.st_mode); }
+
+// The program has seen the entry under its DOS name: the name stays its own.
+void Remember(const ResolvedPath& resolved) {
+  if (!resolved.exists || resolved.isRoot) return;
+  RememberName(resolved.folder, resolved.entry.dosName, resolved.entry.hostName, resolved.entry.identity);
+}
+
+// A new entry made under the name the program gave.
+void RememberNew(const ResolvedPath& resolved, const std::string& hostName) {
+  struct stat info {};
+  if (fstatat(resolved.parent.fd(), hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  RememberName(resolved.folder, UpperCase(hostName), hostName, IdentityOf(info));
+}
+
+// A destructive call acts only on the file its name named when the program
+// last listed or opened it; a name it has not seen acts on the file found
+// now. The identity that the entry must still have.
+FileIdentity FileToActOn(const ResolvedPath& resolved) {
+  const RememberedName* seen = RememberedAs(resolved.folder, resolved.entry.dosName);
+  return seen ? seen->file : resolved.entry.identity;
+}
+
+bool StillTheFileSeen(const ResolvedPath& resolved) {
+  struct stat info {};
+  if (fstatat(resolved.parent.fd(), resolved.entry.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return IdentityOf(info) == FileToActOn(resolved);
+}
 
 void PackHostTime(time_t when, uint16_t& time, uint16_t& date) {
   tm local{};
@@ -150,15 +169,18 @@ DosError SearchStep(SearchRecord& record) {
   bool belowRoot = hostDirectory != root;
   uint32_t dots = belowRoot ? 2 : 0;
   NameList names;
-  if (root.empty() || ListDirectoryNames(hostDirectory, root, names) != kOk) return kNoMoreFiles;
+  FileIdentity folder;
+  Folder walked;
+  if (root.empty() || !OpenHostFolder(root, hostDirectory, walked) || ListFolder(walked, names, folder) != kOk) {
+    return kNoMoreFiles;
+  }
   for (uint32_t& i = record.searchIndex; i < dots + names->size(); ++i) {
     if (i < dots) {
       if ((record.searchMask & kAttrDirectory) == 0) continue;
       std::string_view dotName = i == 0 ? "." : "..";
       if (!FcbMatches(record.searchPattern, dotName)) continue;
       HostEntry entry;
-      std::string dotHost = i == 0 ? hostDirectory : hostDirectory + "/..";
-      if (stat(dotHost.c_str(), &entry.info) != 0) continue;
+      if (fstatat(walked.fd(), dotName.data(), &entry.info, 0) != 0) continue;
       entry.attributes = kAttrDirectory;
       FillRecord(entry, dotName, record);
       ++i;
@@ -167,10 +189,11 @@ DosError SearchStep(SearchRecord& record) {
     const DosEntry& name = (*names)[i - dots];
     if (!FcbMatches(record.searchPattern, name.dosName)) continue;
     HostEntry entry;
-    if (!DescribeEntry(hostDirectory, root, name, entry) || !MaskAdmits(entry.attributes, record.searchMask)) {
+    if (!DescribeEntry(walked, name, entry) || !MaskAdmits(entry.attributes, record.searchMask)) {
       continue;
     }
     FillRecord(entry, entry.dosName, record);
+    RememberName(folder, entry.dosName, entry.hostName, entry.identity);
     ++i;
     return kOk;
   }
@@ -190,11 +213,22 @@ DosError Open(std::string_view path, OpenMode mode, Handle& handle) {
   bool writing = mode != OpenMode::kRead;
   if (writing && (resolved.entry.attributes & kAttrReadOnly)) return kAccessDenied;
   int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
-  // A link found inside the drive may be read through; nothing else is followed.
-  if (writing || !resolved.entry.isSymlink) {
-    return OpenHost(resolved.hostPath, flags | O_NOFOLLOW, mode, handle);
+  DosError error = kOk;
+  if (writing) {
+    // Never through a link, and only the file the name named.
+    FileIdentity expected = FileToActOn(resolved);
+    error = OpenHost(resolved.parent, resolved.entry.hostName, flags, mode, handle, &expected);
+  } else if (!resolved.entry.isSymlink) {
+    error = OpenHost(resolved.parent, resolved.entry.hostName, flags, mode, handle);
+  } else {
+    // A link found inside the drive is read through, walked from the root.
+    Folder target = resolved.parent;
+    std::string name = resolved.entry.hostName;
+    if (!FollowName(target, name) || name.empty()) return kFileNotFound;
+    error = OpenHost(target, name, flags, mode, handle);
   }
-  return OpenHost(resolved.hostPath, flags, mode, handle, resolved.driveRoot);
+  if (error == kOk) Remember(resolved);
+  return error;
 }
 
 DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
@@ -203,13 +237,23 @@ DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
   if (resolved.isRoot) return kAccessDenied;
   if (resolved.exists) {
     if (IsDirectoryEntry(resolved) || (resolved.entry.attributes & kAttrReadOnly)) return kAccessDenied;
-    return OpenHost(resolved.hostPath, O_RDWR | O_TRUNC | O_NOFOLLOW, OpenMode::kReadWrite, handle);
+    // Truncated only once open and known to be the file the name named.
+    FileIdentity expected = FileToActOn(resolved);
+    DosError error = OpenHost(resolved.parent, resolved.entry.hostName, O_RDWR, OpenMode::kReadWrite, handle, &expected);
+    if (error != kOk) return error;
+    if (ftruncate(fileState.files[handle - kFirstHandle].descriptor, 0) != 0) {
+      Close(handle);
+      return kAccessDenied;
+    }
+    Remember(resolved);
+    return kOk;
   }
   if (!resolved.nameValid) return kPathNotFound;
-  if (HostNameTaken(resolved.parentHost, resolved.name)) return kAccessDenied;
-  DosError error = OpenHost(resolved.hostPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, OpenMode::kReadWrite, handle);
+  if (HostNameTaken(resolved.parent, resolved.name)) return kAccessDenied;
+  DosError error = OpenHost(resolved.parent, resolved.name, O_RDWR | O_CREAT | O_EXCL, OpenMode::kReadWrite, handle);
   // EEXIST: something invisible (a link leading outside, a FIFO) holds the name.
   if (error != kOk) return error == kFileNotFound ? kPathNotFound : error;
+  RememberNew(resolved, resolved.name);
   if (attributes & kAttrReadOnly) {
     struct stat info {};
     int descriptor = fileState.files[handle - kFirstHandle].descriptor;
@@ -307,7 +351,9 @@ DosError Delete(std::string_view path) {
   if (resolved.isRoot || IsDirectoryEntry(resolved) || (resolved.entry.attributes & kAttrReadOnly)) {
     return kAccessDenied;
   }
-  if (unlink(resolved.hostPath.c_str()) != 0) return ErrorOfErrno(errno);
+  if (!StillTheFileSeen(resolved)) return kFileNotFound;
+  if (unlinkat(resolved.parent.fd(), resolved.entry.hostName.c_str(), 0) != 0) return ErrorOfErrno(errno);
+  ForgetName(resolved.folder, resolved.entry.dosName);
   return kOk;
 }
 
@@ -320,19 +366,26 @@ DosError Rename(std::string_view from, std::string_view to) {
   if (!source.exists) return kFileNotFound;
   if (source.isRoot) return kAccessDenied;
   if (targetError != kOk) return targetError;
-  bool sameEntry = target.exists && target.hostPath == source.hostPath;
+  if (!StillTheFileSeen(source)) return kFileNotFound;
+  bool sameEntry = target.exists && target.folder == source.folder && target.entry.hostName == source.entry.hostName;
   if (target.exists && !sameEntry) return kAccessDenied;
   if (target.isRoot) return kAccessDenied;
   if (!target.exists && !target.nameValid) return kPathNotFound;
-  if (!target.exists && HostNameTaken(target.parentHost, target.name)) return kAccessDenied;
+  if (!target.exists && HostNameTaken(target.parent, target.name)) return kAccessDenied;
   // Renaming an entry onto itself changes only the case of its host name.
-  std::string newHost = JoinHost(target.parentHost, target.name);
-  if (newHost == source.hostPath) return kOk;
-  int result = renameat2(AT_FDCWD, source.hostPath.c_str(), AT_FDCWD, newHost.c_str(), RENAME_NOREPLACE);
-  if (result != 0 && (errno == EINVAL || errno == ENOSYS) && access(newHost.c_str(), F_OK) != 0) {
-    result = rename(source.hostPath.c_str(), newHost.c_str());
+  if (sameEntry && target.name == source.entry.hostName) return kOk;
+  const int fromFolder = source.parent.fd();
+  const int toFolder = target.parent.fd();
+  const char* oldName = source.entry.hostName.c_str();
+  const char* newName = target.name.c_str();
+  int result = renameat2(fromFolder, oldName, toFolder, newName, RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS) &&
+      faccessat(toFolder, newName, F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    result = renameat(fromFolder, oldName, toFolder, newName);
   }
   if (result != 0) return errno == EXDEV ? kNotSameDevice : kAccessDenied;
+  ForgetName(source.folder, source.entry.dosName);
+  RememberNew(target, target.name);
   return kOk;
 }
 
@@ -341,6 +394,7 @@ DosError GetAttributes(std::string_view path, uint8_t& attributes) {
   if (DosError error = ResolveDosPath(path, resolved)) return error;
   if (!resolved.exists) return kFileNotFound;
   attributes = resolved.entry.attributes;
+  Remember(resolved);
   return kOk;
 }
 
@@ -352,7 +406,13 @@ DosError SetAttributes(std::string_view path, uint8_t attributes) {
   if (IsDirectoryEntry(resolved)) return kOk;
   mode_t mode = resolved.entry.info.st_mode & 07777;
   mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-  if (wanted != mode && chmod(resolved.hostPath.c_str(), wanted) != 0) return kAccessDenied;
+  if (wanted != mode) {
+    // The file itself: a link is walked from the root, and nothing is followed after that.
+    Folder target = resolved.parent;
+    std::string name = resolved.entry.hostName;
+    if (!FollowName(target, name) || name.empty()) return kAccessDenied;
+    if (fchmodat(target.fd(), name.c_str(), wanted, AT_SYMLINK_NOFOLLOW) != 0) return kAccessDenied;
+  }
   return kOk;
 }
 
@@ -388,8 +448,11 @@ DosError MakeDirectory(std::string_view path) {
   if (DosError error = ResolveDosPath(path, resolved)) return error;
   if (resolved.exists) return kAccessDenied;
   if (!resolved.nameValid) return kPathNotFound;
-  if (HostNameTaken(resolved.parentHost, resolved.name)) return kAccessDenied;
-  if (mkdir(resolved.hostPath.c_str(), 0777) != 0) return errno == ENOENT ? kPathNotFound : kAccessDenied;
+  if (HostNameTaken(resolved.parent, resolved.name)) return kAccessDenied;
+  if (mkdirat(resolved.parent.fd(), resolved.name.c_str(), 0777) != 0) {
+    return errno == ENOENT ? kPathNotFound : kAccessDenied;
+  }
+  RememberNew(resolved, resolved.name);
   return kOk;
 }
 
@@ -404,7 +467,9 @@ DosError RemoveDirectory(std::string_view path) {
     return kRemoveCurrentDirectory;
   }
   if (resolved.entry.isSymlink) return kAccessDenied;
-  if (rmdir(resolved.hostPath.c_str()) != 0) return kAccessDenied;
+  if (!StillTheFileSeen(resolved)) return kPathNotFound;
+  if (unlinkat(resolved.parent.fd(), resolved.entry.hostName.c_str(), AT_REMOVEDIR) != 0) return kAccessDenied;
+  ForgetName(resolved.folder, resolved.entry.dosName);
   return kOk;
 }
 
@@ -412,7 +477,8 @@ DosError DiskFree(char letter, uint64_t& freeBytes) {
   if (letter == 0 || letter == '@') letter = CurrentDrive();
   if (!DriveMapped(letter)) return kInvalidDrive;
   struct statvfs info {};
-  if (statvfs(DriveHostRoot(letter).c_str(), &info) != 0) return kDriveNotReady;
+  Folder root;
+  if (!OpenRoot(DriveHostRoot(letter), root) || fstatvfs(root.fd(), &info) != 0) return kDriveNotReady;
   freeBytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
   return kOk;
 }
@@ -429,6 +495,7 @@ DosError FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord
     // One entry, found as an open would find it.
     if (!resolved.exists || !MaskAdmits(resolved.entry.attributes, attributeMask)) return kFileNotFound;
     FillRecord(resolved.entry, resolved.entry.dosName, record);
+    Remember(resolved);
     record.searchPattern.clear();
     return kOk;
   }

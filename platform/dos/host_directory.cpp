@@ -1,5 +1,9 @@
 // Listing host directories with DOS names.
 //
+// A folder is read through its descriptor (fdopendir), and a link in it is
+// visible when its walk from the drive's root ends at a file or folder
+// inside the root (root_walk.h).
+//
 // The directory screen walks a directory with find first/next, which lists
 // it again at every step; so the names of the last directory listed are kept
 // while the directory is unchanged. Changes are seen through the directory's
@@ -8,14 +12,22 @@
 // just after it): by 50 ms on file systems with fine time stamps, by 3 s on
 // those that count whole seconds (FAT counts in 2 s). Every entry handed out is looked at again (DescribeEntry),
 // so the containment of links never rests on the kept names.
+//
+// The names handed out in a run are remembered per folder (device and inode
+// of the folder): each DOS name with the host name and the file (device and
+// inode) it named when last listed or opened. A listing reserves them for
+// their host names, and a lookup by a remembered name reaches only its host
+// name, so a name once seen never slides to another file.
 #include "platform/dos/host_directory.h"
 
 #include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace platform::dos {
 namespace {
@@ -24,23 +36,34 @@ constexpr int64_t kFineMarginNs = 50'000'000;
 constexpr int64_t kCoarseMarginNs = 3'000'000'000;
 
 struct ListingCache {
-  std::string hostDirectory;
   std::string root;
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity folder;
   timespec modified{};
   timespec changed{};
   timespec listedAt{};
+  uint64_t reservations = 0;  // the names handed out when it was made
   NameList names;
 };
-ListingCache cache;
 
-std::string Join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
+struct FolderKey {
+  FileIdentity folder;
+  bool operator<(const FolderKey& other) const {
+    return folder.device != other.folder.device ? folder.device < other.folder.device
+                                                : folder.inode < other.folder.inode;
+  }
+};
+
+struct FolderNames {
+  std::map<std::string, RememberedName, std::less<>> byDosName;
+  std::map<std::string, std::string> dosNameOf;  // by host name
+};
+
+struct DirectoryState {
+  ListingCache cache;
+  std::map<FolderKey, FolderNames> remembered;
+  uint64_t reservations = 1;  // changes whenever a listing might change with them
+};
+DirectoryState state;
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -54,22 +77,23 @@ bool ClearlyBefore(const timespec& stamp, const timespec& listedAt) {
 
 bool VisibleType(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
 
-// The target of a link, when it is visible and lies inside the root.
-bool LinkTargetInside(const std::string& path, const std::string& root, struct stat& info) {
-  char real[PATH_MAX];
-  if (!realpath(path.c_str(), real)) return false;
-  if (!IsInsideRoot(real, root)) return false;
-  return stat(real, &info) == 0 && VisibleType(info.st_mode);
+// What a link leads to, when that lies inside the root and is visible.
+bool LinkTargetVisible(const Folder& folder, const std::string& name, struct stat& info) {
+  Folder target = folder;
+  std::string targetName = name;
+  if (!FollowName(target, targetName)) return false;
+  int result = targetName.empty() ? fstat(target.fd(), &info)
+                                  : fstatat(target.fd(), targetName.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+  return result == 0 && VisibleType(info.st_mode);
 }
 
-bool EntryVisible(const std::string& hostDirectory, const std::string& root, const dirent& item) {
+bool EntryVisible(const Folder& folder, const dirent& item) {
   if (item.d_type == DT_REG || item.d_type == DT_DIR) return true;
   if (item.d_type != DT_LNK && item.d_type != DT_UNKNOWN) return false;
-  std::string path = Join(hostDirectory, item.d_name);
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return false;
+  if (fstatat(folder.fd(), item.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISLNK(info.st_mode)) return VisibleType(info.st_mode);
-  return LinkTargetInside(path, root, info);
+  return LinkTargetVisible(folder, item.d_name, info);
 }
 
 }  // namespace
@@ -80,29 +104,53 @@ bool IsInsideRoot(std::string_view realPath, std::string_view root) {
   return realPath.size() == root.size() || realPath[root.size()] == '/';
 }
 
+FileIdentity IdentityOf(const struct stat& info) { return FileIdentity{info.st_dev, info.st_ino}; }
+
 DosError ListDirectoryNames(const std::string& hostDirectory, const std::string& root, NameList& names) {
+  FileIdentity folder;
+  return ListDirectoryNames(hostDirectory, root, names, folder);
+}
+
+DosError ListDirectoryNames(const std::string& hostDirectory, const std::string& root, NameList& names,
+                            FileIdentity& folder) {
+  Folder walked;
+  if (!OpenHostFolder(root, hostDirectory, walked)) return kPathNotFound;
+  return ListFolder(walked, names, folder);
+}
+
+DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder) {
   struct stat directoryInfo {};
-  if (stat(hostDirectory.c_str(), &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode)) return kPathNotFound;
-  if (cache.names && cache.hostDirectory == hostDirectory && cache.root == root &&
-      cache.device == directoryInfo.st_dev && cache.inode == directoryInfo.st_ino &&
-      SameTime(cache.modified, directoryInfo.st_mtim) && SameTime(cache.changed, directoryInfo.st_ctim) &&
-      ClearlyBefore(directoryInfo.st_mtim, cache.listedAt) && ClearlyBefore(directoryInfo.st_ctim, cache.listedAt)) {
+  if (fstat(walked.fd(), &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode)) return kPathNotFound;
+  folder = IdentityOf(directoryInfo);
+  ListingCache& cache = state.cache;
+  if (cache.names && cache.root == walked.root && cache.folder == folder &&
+      cache.reservations == state.reservations && SameTime(cache.modified, directoryInfo.st_mtim) &&
+      SameTime(cache.changed, directoryInfo.st_ctim) && ClearlyBefore(directoryInfo.st_mtim, cache.listedAt) &&
+      ClearlyBefore(directoryInfo.st_ctim, cache.listedAt)) {
     names = cache.names;
     return kOk;
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  DIR* directory = opendir(hostDirectory.c_str());
-  if (!directory) return kPathNotFound;
+  int readable = openat(walked.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = readable >= 0 ? fdopendir(readable) : nullptr;
+  if (!directory) {
+    if (readable >= 0) close(readable);
+    return kPathNotFound;
+  }
   std::vector<std::string> hostNames;
   while (const dirent* item = readdir(directory)) {
     if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-    if (EntryVisible(hostDirectory, root, *item)) hostNames.emplace_back(item->d_name);
+    if (EntryVisible(walked, *item)) hostNames.emplace_back(item->d_name);
   }
   closedir(directory);
-  auto listed = std::make_shared<const std::vector<DosEntry>>(AssignDosNames(std::move(hostNames)));
-  cache = ListingCache{hostDirectory,         root,  directoryInfo.st_dev, directoryInfo.st_ino,
-                       directoryInfo.st_mtim, directoryInfo.st_ctim, now, listed};
+  std::vector<DosEntry> reserved;
+  if (auto found = state.remembered.find(FolderKey{folder}); found != state.remembered.end()) {
+    for (const auto& [dosName, name] : found->second.byDosName) reserved.push_back(DosEntry{name.hostName, dosName});
+  }
+  auto listed = std::make_shared<const std::vector<DosEntry>>(AssignDosNames(std::move(hostNames), reserved));
+  cache = ListingCache{walked.root, folder, directoryInfo.st_mtim, directoryInfo.st_ctim,
+                       now,         state.reservations, listed};
   names = listed;
   return kOk;
 }
@@ -121,14 +169,68 @@ const DosEntry* FindByName(const std::vector<DosEntry>& names, std::string_view 
   return nullptr;
 }
 
-bool DescribeEntry(const std::string& hostDirectory, const std::string& root, const DosEntry& name,
-                   HostEntry& entry) {
-  std::string path = Join(hostDirectory, name.hostName);
+const DosEntry* FindInFolder(FileIdentity folder, const std::vector<DosEntry>& names, std::string_view name) {
+  if (const RememberedName* remembered = RememberedAs(folder, UpperCase(name))) {
+    for (const DosEntry& entry : names) {
+      if (entry.hostName == remembered->hostName) return &entry;
+    }
+    return nullptr;
+  }
+  return FindByName(names, name);
+}
+
+void RememberName(FileIdentity folder, const std::string& dosName, const std::string& hostName, FileIdentity file) {
+  FolderNames& names = state.remembered[FolderKey{folder}];
+  auto found = names.byDosName.find(dosName);
+  if (found != names.byDosName.end() && found->second.hostName == hostName) {
+    found->second.file = file;
+    return;
+  }
+  if (found != names.byDosName.end()) names.dosNameOf.erase(found->second.hostName);
+  // One DOS name per host name.
+  if (auto old = names.dosNameOf.find(hostName); old != names.dosNameOf.end()) names.byDosName.erase(old->second);
+  names.byDosName[dosName] = RememberedName{hostName, file};
+  names.dosNameOf[hostName] = dosName;
+  // A name the kept listing already gives changes nothing in it.
+  const ListingCache& cache = state.cache;
+  bool listedSo = false;
+  if (cache.names && cache.folder == folder) {
+    auto entry = std::lower_bound(cache.names->begin(), cache.names->end(), hostName,
+                                  [](const DosEntry& item, const std::string& key) { return item.hostName < key; });
+    listedSo = entry != cache.names->end() && entry->hostName == hostName && entry->dosName == dosName;
+  }
+  if (!listedSo) ++state.reservations;
+}
+
+void ForgetName(FileIdentity folder, const std::string& dosName) {
+  auto names = state.remembered.find(FolderKey{folder});
+  if (names == state.remembered.end()) return;
+  auto found = names->second.byDosName.find(dosName);
+  if (found == names->second.byDosName.end()) return;
+  names->second.dosNameOf.erase(found->second.hostName);
+  names->second.byDosName.erase(found);
+  ++state.reservations;
+}
+
+void ForgetAllNames() {
+  state.remembered.clear();
+  ++state.reservations;
+}
+
+const RememberedName* RememberedAs(FileIdentity folder, std::string_view dosName) {
+  auto names = state.remembered.find(FolderKey{folder});
+  if (names == state.remembered.end()) return nullptr;
+  auto found = names->second.byDosName.find(dosName);
+  return found == names->second.byDosName.end() ? nullptr : &found->second;
+}
+
+bool DescribeEntry(const Folder& folder, const DosEntry& name, HostEntry& entry) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return false;
+  if (fstatat(folder.fd(), name.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   entry.isSymlink = S_ISLNK(info.st_mode);
+  entry.identity = IdentityOf(info);
   if (entry.isSymlink) {
-    if (!LinkTargetInside(path, root, info)) return false;
+    if (!LinkTargetVisible(folder, name.hostName, info)) return false;
   } else if (!VisibleType(info.st_mode)) {
     return false;
   }
@@ -139,9 +241,13 @@ bool DescribeEntry(const std::string& hostDirectory, const std::string& root, co
   return true;
 }
 
-bool HostNameTaken(const std::string& hostDirectory, std::string_view name) {
-  DIR* directory = opendir(hostDirectory.c_str());
-  if (!directory) return false;
+bool HostNameTaken(const Folder& folder, std::string_view name) {
+  int readable = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = readable >= 0 ? fdopendir(readable) : nullptr;
+  if (!directory) {
+    if (readable >= 0) close(readable);
+    return true;  // cannot tell: take it as taken
+  }
   bool taken = false;
   while (const dirent* item = readdir(directory)) {
     if (EqualIgnoringCase(item->d_name, name)) {

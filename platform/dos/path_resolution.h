@@ -16,6 +16,8 @@ struct ResolvedPath {
   std::string driveRoot;    // host directory of the drive
   std::string dosPath;      // full DOS path, existing components by their DOS names
   std::string parentHost;   // host directory holding the last component
+  Folder parent;            // the same, walked from the drive's root
+  FileIdentity folder;      // of parentHost
   std::string name;         // the last component as the program gave it ("" for the root)
   bool isRoot = false;
   bool exists = false;      // the last component names a visible entry
@@ -23,6 +25,8 @@ struct ResolvedPath {
   HostEntry entry;          // when it exists (the root: a directory)
   std::string hostPath;     // the entry, or the new name in parentHost
 };
+// Every call that acts on the entry does so relative to parent.fd(), by the
+// entry's host name (or the new name), never by hostPath.
 
 // 15 for an unmapped drive, 21 when the drive's host directory is missing,
 // 3 for a directory part longer than 67 characters or a directory on the

@@ -83,7 +83,7 @@ TEST_F(LyvRun, WildcardOverNonImagesIsNotShown) {
 TEST_F(LyvRun, LongHostNamesAreReachableByTheirAlias) {
   WriteHostFile(dir / "my image list.lst", "picture.jpeg\n");
   WriteHostFile(dir / "picture.jpeg", "not really a picture");
-  EXPECT_EQ(Run({"/@MYIMAG~1.LST"}).exitCode, 5);
+  EXPECT_EQ(Run({"/@MYI~3W9X.LST"}).exitCode, 5);
   EXPECT_EQ(Run({"/@NOSUCH~1.LST"}).exitCode, 20);
 }
 
@@ -204,6 +204,20 @@ TEST(LyvVideo, SnapshotOfTheTextScreenAtTheEnd) {
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
   // The header chunk: 640 x 400.
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\x90", 8));
+}
+
+// A drive table that cannot be read refuses to start every program, rather
+// than reaching the home folder and "/" of the default table.
+TEST(DriveSetting, MalformedTableRefusesToStart) {
+  TempDir dir;
+  WriteHostFile(dir / "X.JPG", "not read");
+  for (const char* binary : {LYV_BINARY, MODESCAN_BINARY, LYVDUMP_BINARY}) {
+    std::vector<std::string> arguments{"X.JPG"};
+    if (std::string(binary) == LYVDUMP_BINARY) arguments = {"--null", dir / "X.JPG"};
+    auto result = testing_support::RunProgramBinary(binary, arguments, {{"LYV_DRIVES", "C = " + dir.path()}});
+    EXPECT_EQ(result.exitCode, 20) << binary;
+    EXPECT_NE(result.err.find("LYV_DRIVES"), std::string::npos) << binary << ": " << result.err;
+  }
 }
 
 }  // namespace

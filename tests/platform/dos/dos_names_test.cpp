@@ -9,7 +9,9 @@
 
 namespace {
 
+using platform::dos::AliasOf;
 using platform::dos::AssignDosNames;
+using platform::dos::DosEntry;
 using platform::dos::FcbMatches;
 using platform::dos::IsValidShortName;
 using platform::dos::PatternToFcb;
@@ -56,15 +58,15 @@ TEST_P(DosAlias, NameAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DosAlias,
     testing::Values(AliasCase{"photo.jpg", "PHOTO.JPG"}, AliasCase{"PHOTO.JPG", "PHOTO.JPG"},
-                    AliasCase{"Readme", "README"}, AliasCase{"photo.jpeg", "PHOTO~1.JPE"},
-                    AliasCase{"My Holiday Pictures.jpg", "MYHOLI~1.JPG"}, AliasCase{".bashrc", "BASHRC~1"},
-                    AliasCase{".config.old", "CONFIG~1.OLD"}, AliasCase{"archive.tar.gz", "ARCHIV~1.GZ"},
-                    AliasCase{"a.b.c", "AB~1.C"}, AliasCase{"a+b.jpg", "A_B~1.JPG"},
-                    AliasCase{"[x];=.bmp", "_X___~1.BMP"}, AliasCase{"con.txt", "CON~1.TXT"},
-                    AliasCase{"lpt1", "LPT1~1"}, AliasCase{"nul", "NUL~1"}, AliasCase{"foo.", "FOO~1"},
-                    AliasCase{"abcdefghi", "ABCDEF~1"}, AliasCase{"caf\xC3\xA9.jpg", "CAF_~1.JPG"},
-                    AliasCase{"x.j p e g", "X~1.JPE"}, AliasCase{"photo.jp+", "PHOTO~1.JP_"},
-                    AliasCase{"   .jpg", "_~1.JPG"}));
+                    AliasCase{"Readme", "README"}, AliasCase{"photo.jpeg", "PHO~Q8X6.JPE"},
+                    AliasCase{"My Holiday Pictures.jpg", "MYH~B8MN.JPG"}, AliasCase{".bashrc", "BAS~3M0G"},
+                    AliasCase{".config.old", "CON~NA8C.OLD"}, AliasCase{"archive.tar.gz", "ARC~LL2D.GZ"},
+                    AliasCase{"a.b.c", "AB~GN69.C"}, AliasCase{"a+b.jpg", "A_B~4TQQ.JPG"},
+                    AliasCase{"[x];=.bmp", "_X_~4W2M.BMP"}, AliasCase{"con.txt", "CON~NPU0.TXT"},
+                    AliasCase{"lpt1", "LPT~LP0U"}, AliasCase{"nul", "NUL~HGNM"}, AliasCase{"foo.", "FOO~XHF1"},
+                    AliasCase{"abcdefghi", "ABC~B75W"}, AliasCase{"caf\xC3\xA9.jpg", "CAF~UC30.JPG"},
+                    AliasCase{"x.j p e g", "X~VAGN.JPE"}, AliasCase{"photo.jp+", "PHO~E75E.JP_"},
+                    AliasCase{"   .jpg", "_~J3BA.JPG"}));
 
 struct CollisionCase {
   std::vector<std::string> hostNames;
@@ -82,17 +84,18 @@ TEST_P(DosCollision, FirstInOrderKeepsTheName) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DosCollision,
     testing::Values(
-        // Case-twins: the first in byte order keeps the plain name.
-        CollisionCase{{"a.jpg", "A.JPG"}, {{"A.JPG", "A.JPG"}, {"a.jpg", "A9C32~1.JPG"}}},
-        // Two long names with one alias.
+        // Case twins: the first in byte order keeps the plain name, the other
+        // takes its alias.
+        CollisionCase{{"a.jpg", "A.JPG"}, {{"A.JPG", "A.JPG"}, {"a.jpg", "A~7DF2.JPG"}}},
+        // True clashes with a plain name that looks like an alias: byte order
+        // decides, whether the plain name or the alias comes first.
+        CollisionCase{{"PHO~Q8X6.JPE", "photo.jpeg"}, {{"PHO~Q8X6.JPE", "PHO~Q8X6.JPE"}, {"photo.jpeg", "PHO~TLPP.JPE"}}},
+        CollisionCase{{"pho~q8x6.jpe", "photo.jpeg"}, {{"photo.jpeg", "PHO~Q8X6.JPE"}, {"pho~q8x6.jpe", "PHO~GCQV.JPE"}}},
+        // Long names with one basis have aliases of their own.
         CollisionCase{{"photographs.jpg", "photograph.jpg"},
-                      {{"photograph.jpg", "PHOTOG~1.JPG"}, {"photographs.jpg", "PH4FEC~1.JPG"}}},
-        // A plain name beats an alias, even one earlier in byte order.
-        CollisionCase{{"PHOTO~1.JPE", "photo.jpeg"},
-                      {{"PHOTO~1.JPE", "PHOTO~1.JPE"}, {"photo.jpeg", "PHE6BA~1.JPE"}}},
-        // Different names stay apart.
+                      {{"photograph.jpg", "PHO~PFKE.JPG"}, {"photographs.jpg", "PHO~94J8.JPG"}}},
         CollisionCase{{"photo.jpeg", "photo.jpe", "photo.jpg"},
-                      {{"photo.jpeg", "PHOTO~1.JPE"}, {"photo.jpe", "PHOTO.JPE"}, {"photo.jpg", "PHOTO.JPG"}}}));
+                      {{"photo.jpeg", "PHO~Q8X6.JPE"}, {"photo.jpe", "PHOTO.JPE"}, {"photo.jpg", "PHOTO.JPG"}}}));
 
 TEST(DosCollision, AllNamesUniqueInACrowd) {
   std::vector<std::string> hostNames;
@@ -100,7 +103,7 @@ TEST(DosCollision, AllNamesUniqueInACrowd) {
     hostNames.push_back("Holiday picture " + std::to_string(i) + ".jpeg");
     hostNames.push_back("holiday picture " + std::to_string(i) + ".JPEG");
   }
-  hostNames.push_back("HOLIDA~1.JPE");
+  hostNames.push_back(AliasOf("Holiday picture 7.jpeg"));
   auto entries = AssignDosNames(hostNames);
   ASSERT_EQ(entries.size(), hostNames.size());
   std::vector<std::string> dosNames;
@@ -110,6 +113,16 @@ TEST(DosCollision, AllNamesUniqueInACrowd) {
   }
   std::sort(dosNames.begin(), dosNames.end());
   EXPECT_EQ(std::adjacent_find(dosNames.begin(), dosNames.end()), dosNames.end());
+}
+
+// 10,000 names with one basis and extension: about n / 2^20 of them meet a
+// true clash; far below one in a hundred lose their own alias.
+TEST(DosCollision, TrueClashesAreRare) {
+  std::vector<std::string> hostNames;
+  for (int i = 0; i < 10000; ++i) hostNames.push_back("holiday " + std::to_string(i) + ".jpeg");
+  int moved = 0;
+  for (const auto& entry : AssignDosNames(hostNames)) moved += entry.dosName != AliasOf(entry.hostName);
+  EXPECT_LT(moved, 100);
 }
 
 struct StabilityCase {
@@ -122,17 +135,36 @@ class DosAliasStability : public testing::TestWithParam<StabilityCase> {};
 TEST_P(DosAliasStability, SiblingsComeAndGo) {
   std::vector<std::string> names = GetParam().siblings;
   names.push_back("photo.jpeg");
-  EXPECT_EQ(NamesOf(names)["photo.jpeg"] == "PHOTO~1.JPE", GetParam().keepsAlias);
+  EXPECT_EQ(NamesOf(names)["photo.jpeg"] == "PHO~Q8X6.JPE", GetParam().keepsAlias);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DosAliasStability,
     testing::Values(StabilityCase{{}, true}, StabilityCase{{"photo.jpe", "photo.jpg", "PHOTO.JPEG.bak"}, true},
                     StabilityCase{{"photo.jpeg2", "photo.jpegs", "zebra crossing.jpeg"}, true},
-                    StabilityCase{{"photo.jpeg~", "photos.jpeg"}, true},
-                    // The documented exceptions: the newcomer wants the very
-                    // alias and comes first (plain, or earlier in byte order).
-                    StabilityCase{{"PHOTO~1.JPE"}, false}, StabilityCase{{"Photo.jpeg"}, false}));
+                    StabilityCase{{"photo.jpeg~", "photos.jpeg", "phone.jpeg", "Photo.jpeg", "PHOTO.JPEG"}, true},
+                    // Without reservations, a true clash earlier in byte order
+                    // wins: the plain name that is the alias.
+                    StabilityCase{{"PHO~Q8X6.JPE"}, false}));
+
+// Within a run: a name handed out stays with its host name, and a newcomer
+// that wants it, even one first in byte order, takes its next choice.
+TEST(DosReservation, NewcomerTakesItsNextChoice) {
+  const std::vector<DosEntry> reserved = {{"photo.jpeg", "PHO~Q8X6.JPE"}, {"a.jpg", "A.JPG"}};
+  auto names = AssignDosNames({"PHO~Q8X6.JPE", "photo.jpeg", "A.JPG", "a.jpg"}, reserved);
+  std::map<std::string, std::string> got;
+  for (const auto& entry : names) got[entry.hostName] = entry.dosName;
+  EXPECT_EQ(got, (std::map<std::string, std::string>{{"photo.jpeg", "PHO~Q8X6.JPE"},
+                                                      {"PHO~Q8X6.JPE", AliasOf("PHO~Q8X6.JPE")},
+                                                      {"a.jpg", "A.JPG"},
+                                                      {"A.JPG", AliasOf("A.JPG")}}));
+}
+
+TEST(DosReservation, AbsentHostNameStillHoldsItsName) {
+  auto names = AssignDosNames({"A.JPG"}, {{"a.jpg", "A.JPG"}});
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].dosName, AliasOf("A.JPG"));
+}
 
 struct PatternCase {
   const char* pattern;

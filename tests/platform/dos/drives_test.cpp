@@ -93,9 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SettingCase{"C=%C;D=%D", true, "%C", "%D"}, SettingCase{"c=%C", true, "%C", ""},
                     SettingCase{" D=%D/ ; ;C=%C/Sub Dir/../pics", true, "%C/pics", "%D"},
                     SettingCase{"D=%C/missing", true, "", "%C/missing"}, SettingCase{"", true, "HOME", "/"},
-                    SettingCase{"C", false, "HOME", "/"}, SettingCase{"C=", false, "HOME", "/"},
-                    SettingCase{"1=/", false, "HOME", "/"}, SettingCase{";", false, "HOME", "/"},
-                    SettingCase{"C:/tmp", false, "HOME", "/"}));
+                    SettingCase{"C=%C;", true, "%C", ""},
+                    // Unreadable: no fallback to the default table, no drive at all.
+                    SettingCase{"C", false, "", ""}, SettingCase{"C=", false, "", ""},
+                    SettingCase{"1=/", false, "", ""}, SettingCase{";", false, "", ""},
+                    SettingCase{"C:/tmp", false, "", ""}, SettingCase{"C = %C", false, "", ""},
+                    SettingCase{"C =%C", false, "", ""}, SettingCase{"C=%C;D", false, "", ""},
+                    SettingCase{"CC=%C", false, "", ""}, SettingCase{"C=relative/folder", false, "", ""},
+                    SettingCase{"C=%C;c=%D", false, "", ""}, SettingCase{"C=%C;;D=%D;x", false, "", ""}));
 
 TEST_F(DosDrivesFixture, MissingRootIsNotReady) {
   ASSERT_TRUE(InitDrives(("C=" + c.path() + ";E=" + C("missing")).c_str()));
@@ -131,7 +136,7 @@ TEST_P(DosDrivesStart, FollowsTheHostWorkingDirectory) {
 INSTANTIATE_TEST_SUITE_P(Table, DosDrivesStart,
                          testing::Values(StartCase{"C=%C;D=%D", "%C", 'C', ""},
                                          StartCase{"C=%C;D=%D", "%C/pics/2024", 'C', "PICS\\2024"},
-                                         StartCase{"C=%C;D=%D", "%C/Sub Dir", 'C', "SUBDIR~1"},
+                                         StartCase{"C=%C;D=%D", "%C/Sub Dir", 'C', "SUB~KBV1"},
                                          StartCase{"C=%C;D=%D", "%D", 'D', ""},
                                          StartCase{"C=%C;D=%C/pics", "%C/pics/2024", 'D', "2024"},
                                          StartCase{"C=%C;D=%D", "%E", 'C', ""},
@@ -144,7 +149,7 @@ TEST_F(DosDrivesFixture, CurrentDirectoryPerDrive) {
   EXPECT_EQ(ChangeDirectory("sub dir"), kOk);
   std::string directory;
   ASSERT_EQ(GetCurrentDirectory('C', directory), kOk);
-  EXPECT_EQ(directory, "SUBDIR~1");
+  EXPECT_EQ(directory, "SUB~KBV1");
   EXPECT_EQ(ChangeDirectory("D:\\"), kOk);
   EXPECT_EQ(CurrentDrive(), 'C') << "a change on another drive keeps the current drive";
   EXPECT_EQ(ChangeDirectory("C:\\NOSUCH"), kPathNotFound);
@@ -154,7 +159,7 @@ TEST_F(DosDrivesFixture, CurrentDirectoryPerDrive) {
   EXPECT_EQ(SetCurrentDrive('Q'), kInvalidDrive);
   EXPECT_EQ(GetCurrentDirectory('Q', directory), kInvalidDrive);
   ASSERT_EQ(GetCurrentDirectory('C', directory), kOk);
-  EXPECT_EQ(directory, "SUBDIR~1");
+  EXPECT_EQ(directory, "SUB~KBV1");
   EXPECT_EQ(SetCurrentDrive('D'), kOk);
   EXPECT_EQ(CurrentDrive(), 'D');
   ASSERT_EQ(GetCurrentDirectory(0, directory), kOk);
@@ -209,18 +214,18 @@ TEST_P(DosLookup, FindsTheHostEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DosLookup,
-    testing::Values(LookupCase{"C:\\MYHOLI~1.JPG", kOk, "My Holiday Pictures.jpg"},
+    testing::Values(LookupCase{"C:\\MYH~B8MN.JPG", kOk, "My Holiday Pictures.jpg"},
                     LookupCase{"C:\\my holiday pictures.JPG", kOk, "My Holiday Pictures.jpg"},
                     LookupCase{"C:/My Holiday Pictures.jpg", kOk, "My Holiday Pictures.jpg"},
-                    LookupCase{"c:\\photo~1.jpe", kOk, "photo.jpeg"}, LookupCase{"C:\\A.JPG", kOk, "A.JPG"},
-                    LookupCase{"C:\\a.jpg", kOk, "A.JPG"}, LookupCase{"C:\\A9C32~1.JPG", kOk, "a.jpg"},
-                    LookupCase{"C:\\SUBDIR~1\\INNERF~1.TXT", kOk, "Sub Dir/inner file.txt"},
+                    LookupCase{"c:\\pho~q8x6.jpe", kOk, "photo.jpeg"}, LookupCase{"C:\\A.JPG", kOk, "A.JPG"},
+                    LookupCase{"C:\\a.jpg", kOk, "A.JPG"}, LookupCase{"C:\\A~7DF2.JPG", kOk, "a.jpg"},
+                    LookupCase{"C:\\SUB~KBV1\\INN~X3N7.TXT", kOk, "Sub Dir/inner file.txt"},
                     LookupCase{"C:\\sub dir/inner file.txt", kOk, "Sub Dir/inner file.txt"},
-                    LookupCase{"C:\\SUBDIR~1\\New.txt", kOk, "Sub Dir/New.txt"},
+                    LookupCase{"C:\\SUB~KBV1\\New.txt", kOk, "Sub Dir/New.txt"},
                     LookupCase{"C:\\..\\..\\plain.txt", kOk, "plain.txt"},
-                    LookupCase{"C:\\SUBDIR~1\\..\\..\\..\\PLAIN.TXT", kOk, "plain.txt"},
+                    LookupCase{"C:\\SUB~KBV1\\..\\..\\..\\PLAIN.TXT", kOk, "plain.txt"},
                     LookupCase{"C:\\", kOk, ""}, LookupCase{"C:\\..", kOk, ""},
-                    LookupCase{"C:\\IN.JPG", kOk, "in.jpg"}, LookupCase{"C:\\INDIR\\INNERF~1.TXT", kOk, "indir/inner file.txt"},
+                    LookupCase{"C:\\IN.JPG", kOk, "in.jpg"}, LookupCase{"C:\\INDIR\\INN~X3N7.TXT", kOk, "Sub Dir/inner file.txt"},
                     LookupCase{"C:\\LOOP.TXT", kOk, "loop.txt"},
                     LookupCase{"C:\\NOSUCH\\X.TXT", kPathNotFound, ""},
                     LookupCase{"C:\\PLAIN.TXT\\X", kPathNotFound, ""},
@@ -249,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DosContainment,
                                          ContainmentCase{"C:\\DANGLE.JPG", kFileNotFound},
                                          ContainmentCase{"C:\\..\\out.jpg", kFileNotFound},
                                          ContainmentCase{"C:\\IN.JPG", kOk},
-                                         ContainmentCase{"C:\\INDIR\\INNERF~1.TXT", kOk},
+                                         ContainmentCase{"C:\\INDIR\\INN~X3N7.TXT", kOk},
                                          ContainmentCase{"C:\\LOOP.TXT", kOk}));
 
 TEST_F(DosDrivesFixture, LinkToAnotherPartOfTheHostIsAbsentOnANarrowDrive) {
@@ -258,7 +263,7 @@ TEST_F(DosDrivesFixture, LinkToAnotherPartOfTheHostIsAbsentOnANarrowDrive) {
   ASSERT_EQ(symlink((c / "plain.txt").c_str(), (c / "Sub Dir/up.txt").c_str()), 0);
   uint8_t attributes = 0;
   EXPECT_EQ(GetAttributes("D:\\UP.TXT", attributes), kFileNotFound);
-  EXPECT_EQ(GetAttributes("C:\\SUBDIR~1\\UP.TXT", attributes), kOk);
+  EXPECT_EQ(GetAttributes("C:\\SUB~KBV1\\UP.TXT", attributes), kOk);
 }
 
 TEST_F(DosDrivesFixture, PathLengthLimits) {
@@ -280,7 +285,7 @@ TEST_F(DosDrivesFixture, PathLengthLimits) {
   // A long host name that makes the path longer than 79 characters.
   WriteHostFile(host.substr(0, host.size() - 9) + "/a long host name.txt", "x");
   EXPECT_EQ(Open(seven + "\\a long host name.txt", OpenMode::kRead, handle), kFileNotFound);
-  EXPECT_EQ(Open(seven + "\\ALONGH~1.TXT", OpenMode::kRead, handle), kOk);
+  EXPECT_EQ(Open(seven + "\\ALO~0H26.TXT", OpenMode::kRead, handle), kOk);
   uint8_t attributes = 0;
   EXPECT_EQ(GetAttributes(seven + "\\DIRLEVEL", attributes), kOk);
 }
@@ -303,22 +308,22 @@ TEST_P(DosTranslateArgument, HostPathsBecomeDosPaths) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DosTranslateArgument,
     testing::Values(ArgumentCase{"%C/plain.txt", "C:\\PLAIN.TXT"},
-                    ArgumentCase{"%C/Sub Dir/inner file.txt", "C:\\SUBDIR~1\\INNERF~1.TXT"},
-                    ArgumentCase{"%C/Sub Dir", "C:\\SUBDIR~1"}, ArgumentCase{"%C/Sub Dir/", "C:\\SUBDIR~1"},
-                    ArgumentCase{"%C", "C:\\"}, ArgumentCase{"%C/pics/../a.jpg", "C:\\A9C32~1.JPG"},
-                    ArgumentCase{"%C/Sub Dir/new.jpg", "C:\\SUBDIR~1\\NEW.JPG"},
+                    ArgumentCase{"%C/Sub Dir/inner file.txt", "C:\\SUB~KBV1\\INN~X3N7.TXT"},
+                    ArgumentCase{"%C/Sub Dir", "C:\\SUB~KBV1"}, ArgumentCase{"%C/Sub Dir/", "C:\\SUB~KBV1"},
+                    ArgumentCase{"%C", "C:\\"}, ArgumentCase{"%C/pics/../a.jpg", "C:\\A~7DF2.JPG"},
+                    ArgumentCase{"%C/Sub Dir/new.jpg", "C:\\SUB~KBV1\\NEW.JPG"},
                     ArgumentCase{"%D/x.gif", "D:\\X.GIF"}, ArgumentCase{"%C/in.jpg", "C:\\PLAIN.TXT"},
                     ArgumentCase{"%C/missing/new.jpg", "%C/missing/new.jpg"},
                     ArgumentCase{"%C/Sub Dir/new long name.jpeg", "%C/Sub Dir/new long name.jpeg"},
                     ArgumentCase{"%E/x.gif", "%E/x.gif"}, ArgumentCase{"%C/out.jpg", "%C/out.jpg"},
-                    ArgumentCase{"%C/Sub Dir/*.jpg", "C:\\SUBDIR~1\\*.JPG"}, ArgumentCase{"%C/p?c*", "C:\\P?C*"},
+                    ArgumentCase{"%C/Sub Dir/*.jpg", "C:\\SUB~KBV1\\*.JPG"}, ArgumentCase{"%C/p?c*", "C:\\P?C*"},
                     ArgumentCase{"%C/missing/*.jpg", "C:\\MISSING\\*.JPG"}, ArgumentCase{"%E/*.gif", "%E/*.gif"},
                     ArgumentCase{"/S5", "/S5"}, ArgumentCase{"/s", "/s"}, ArgumentCase{"/@list.txt", "/@list.txt"},
                     ArgumentCase{"plain.txt", "plain.txt"}, ArgumentCase{"pics/a.jpg", "pics/a.jpg"},
                     ArgumentCase{"", ""}));
 
 TEST_F(DosDrivesFixture, HostToDosOfExistingAndNewNames) {
-  EXPECT_EQ(HostToDos(C("photo.jpeg")), "C:\\PHOTO~1.JPE");
+  EXPECT_EQ(HostToDos(C("photo.jpeg")), "C:\\PHO~Q8X6.JPE");
   EXPECT_EQ(HostToDos(C("NEW.TXT")), "C:\\NEW.TXT");
   EXPECT_EQ(HostToDos(e / "secret.jpg"), std::nullopt);
   EXPECT_EQ(HostToDos("relative/path"), std::nullopt);
@@ -326,7 +331,7 @@ TEST_F(DosDrivesFixture, HostToDosOfExistingAndNewNames) {
 
 TEST_F(DosDrivesFixture, MakeReachableMapsFromZDownwards) {
   TempDir f;
-  EXPECT_EQ(MakeReachable(C("Sub Dir")), "C:\\SUBDIR~1");
+  EXPECT_EQ(MakeReachable(C("Sub Dir")), "C:\\SUB~KBV1");
   EXPECT_EQ(MakeReachable(e.path()), "Z:\\");
   EXPECT_EQ(MakeReachable(f.path() + "/"), "Y:\\");
   EXPECT_EQ(MakeReachable(e / "secrets"), "Z:\\SECRETS");

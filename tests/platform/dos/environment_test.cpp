@@ -187,8 +187,8 @@ TEST_P(DosProgramPath, FromTheRealPathOfTheExecutable) {
 INSTANTIATE_TEST_SUITE_P(Table, DosProgramPath,
                          testing::Values(ProgramCase{"%C/bin/lyv", "C:\\BIN\\LYV", "C:\\BIN\\"},
                                          ProgramCase{"%C/bin/../bin/lyv", "C:\\BIN\\LYV", "C:\\BIN\\"},
-                                         ProgramCase{"%E/Viewer Program", "Z:\\VIEWER~1", "Z:\\"},
-                                         ProgramCase{"%C/bin/link", "Z:\\VIEWER~1", "Z:\\"}));
+                                         ProgramCase{"%E/Viewer Program", "Z:\\VIE~9GEG", "Z:\\"},
+                                         ProgramCase{"%C/bin/link", "Z:\\VIE~9GEG", "Z:\\"}));
 
 TEST_F(DosEnvironmentFixture, SetProgramPathForTests) {
   SetProgramPath("C:\\LYV\\LYV.EXE");

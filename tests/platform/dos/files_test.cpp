@@ -5,12 +5,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/dos/dos_names.h"
 #include "platform/dos/drives.h"
 #include "support/test_support.h"
 
@@ -236,7 +242,7 @@ TEST_P(DosCreateReuses, ExistingEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DosCreateReuses,
-                         testing::Values(ReuseCase{"Photo Album.jpeg", "C:\\PHOTOA~1.JPE"},
+                         testing::Values(ReuseCase{"Photo Album.jpeg", "C:\\PHO~967J.JPE"},
                                          ReuseCase{"Photo Album.jpeg", "C:\\photo album.JPEG"},
                                          ReuseCase{"mixed.Txt", "C:\\MIXED.TXT"},
                                          ReuseCase{"lower.gif", "c:/lower.gif"}));
@@ -314,7 +320,7 @@ TEST_P(DosAttributes, FromTheHost) {
 INSTANTIATE_TEST_SUITE_P(Table, DosAttributes,
                          testing::Values(AttributeCase{"C:\\PLAIN.TXT", kAttrArchive},
                                          AttributeCase{"C:\\RO.TXT", kAttrArchive | kAttrReadOnly},
-                                         AttributeCase{"C:\\HIDDEN~1", kAttrArchive | kAttrHidden},
+                                         AttributeCase{"C:\\HID~AWUP", kAttrArchive | kAttrHidden},
                                          AttributeCase{"C:\\.hidden", kAttrArchive | kAttrHidden},
                                          AttributeCase{"C:\\SUBDIR", kAttrDirectory},
                                          AttributeCase{"C:\\.config", kAttrDirectory | kAttrHidden},
@@ -465,19 +471,19 @@ TEST_P(DosFind, FindsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DosFind,
     testing::Values(
-        FindCase{"C:\\*.*", 0, {"LONGNA~1.JPE", "A.JPG", "B.JPG", "IN.JPG", "NOEXT", "RO.GIF"}},
-        FindCase{"C:\\*.*", kAttrDirectory, {"LONGNA~1.JPE", "A.JPG", "B.JPG", "IN.JPG", "NOEXT", "RO.GIF", "SUB"}},
-        FindCase{"C:\\*.*", kAttrHidden, {"HIDDEN~1.JPG", "LONGNA~1.JPE", "A.JPG", "B.JPG", "IN.JPG", "NOEXT", "RO.GIF"}},
+        FindCase{"C:\\*.*", 0, {"LON~QND6.JPE", "A.JPG", "B.JPG", "IN.JPG", "NOEXT", "RO.GIF"}},
+        FindCase{"C:\\*.*", kAttrDirectory, {"LON~QND6.JPE", "A.JPG", "B.JPG", "IN.JPG", "NOEXT", "RO.GIF", "SUB"}},
+        FindCase{"C:\\*.*", kAttrHidden, {"HID~SD7T.JPG", "LON~QND6.JPE", "A.JPG", "B.JPG", "IN.JPG", "NOEXT", "RO.GIF"}},
         FindCase{"C:\\*.*", kAttrAny,
-                 {"HIDDEN~1.JPG", "LONGNA~1.JPE", "A.JPG", "B.JPG", "IN.JPG", "NOEXT", "RO.GIF", "SUB"}},
+                 {"HID~SD7T.JPG", "LON~QND6.JPE", "A.JPG", "B.JPG", "IN.JPG", "NOEXT", "RO.GIF", "SUB"}},
         FindCase{"C:\\*", kAttrDirectory, {"NOEXT", "SUB"}},
-        FindCase{"C:\\*.JPG", kAttrAny, {"HIDDEN~1.JPG", "A.JPG", "B.JPG", "IN.JPG"}},
-        FindCase{"c:\\?.jpg", 0, {"A.JPG", "B.JPG"}}, FindCase{"C:\\*.JP?", 0, {"LONGNA~1.JPE", "A.JPG", "B.JPG", "IN.JPG"}},
+        FindCase{"C:\\*.JPG", kAttrAny, {"HID~SD7T.JPG", "A.JPG", "B.JPG", "IN.JPG"}},
+        FindCase{"c:\\?.jpg", 0, {"A.JPG", "B.JPG"}}, FindCase{"C:\\*.JP?", 0, {"LON~QND6.JPE", "A.JPG", "B.JPG", "IN.JPG"}},
         FindCase{"C:\\SUB\\*.*", kAttrDirectory, {".", "..", "X.JPG"}},
         FindCase{"C:/sub/*.*", 0, {"X.JPG"}}, FindCase{"sub\\*", kAttrDirectory, {".", ".."}},
-        FindCase{"C:\\long name.jpeg", 0, {"LONGNA~1.JPE"}}, FindCase{"C:\\B.JPG", kAttrAny, {"B.JPG"}},
+        FindCase{"C:\\long name.jpeg", 0, {"LON~QND6.JPE"}}, FindCase{"C:\\B.JPG", kAttrAny, {"B.JPG"}},
         FindCase{"C:\\SUB", 0, {}}, FindCase{"C:\\SUB", kAttrDirectory, {"SUB"}},
-        FindCase{"C:\\HIDDEN~1.JPG", 0, {}}, FindCase{"C:\\*.*", kAttrVolume, {}},
+        FindCase{"C:\\HID~SD7T.JPG", 0, {}}, FindCase{"C:\\*.*", kAttrVolume, {}},
         FindCase{"C:\\PIPE.JPG", kAttrAny, {}}, FindCase{"C:\\OUT.JPG", kAttrAny, {}},
         FindCase{"C:\\SUB\\..\\A*.*", 0, {"A.JPG"}}));
 
@@ -537,12 +543,12 @@ TEST_F(DosFindFixture, ChangesAreSeenAtOnce) {
 
 TEST_F(DosFindFixture, AliasStaysWhileSiblingsComeAndGo) {
   uint8_t attributes = 0;
-  ASSERT_EQ(GetAttributes("C:\\LONGNA~1.JPE", attributes), kOk);
+  ASSERT_EQ(GetAttributes("C:\\LON~QND6.JPE", attributes), kOk);
   for (const char* sibling : {"Long Name.jpg", "long name.jpeg2", "Long Names.jpeg", "longna.jpe"}) {
     WriteHostFile(c / sibling, "");
-    EXPECT_EQ(FindAll("C:\\LONGNA~1.JPE"), std::vector<std::string>{"LONGNA~1.JPE"}) << sibling;
+    EXPECT_EQ(FindAll("C:\\LON~QND6.JPE"), std::vector<std::string>{"LON~QND6.JPE"}) << sibling;
     Handle handle = 0;
-    ASSERT_EQ(Open("C:\\LONGNA~1.JPE", OpenMode::kRead, handle), kOk) << sibling;
+    ASSERT_EQ(Open("C:\\LON~QND6.JPE", OpenMode::kRead, handle), kOk) << sibling;
     char buffer[32];
     uint32_t done = 0;
     ASSERT_EQ(Read(handle, buffer, sizeof buffer, done), kOk);
@@ -550,7 +556,194 @@ TEST_F(DosFindFixture, AliasStaysWhileSiblingsComeAndGo) {
     ASSERT_EQ(Close(handle), kOk);
   }
   for (const char* sibling : {"Long Name.jpg", "long name.jpeg2"}) ASSERT_EQ(unlink((c / sibling).c_str()), 0);
-  EXPECT_EQ(GetAttributes("C:\\LONGNA~1.JPE", attributes), kOk);
+  EXPECT_EQ(GetAttributes("C:\\LON~QND6.JPE", attributes), kOk);
+}
+
+// --- names that stay with their files -----------------------------------
+
+// The DOS names of a folder's files, by what each file holds.
+std::map<std::string, std::string> NamesByContents(const std::string& folder) {
+  std::map<std::string, std::string> result;
+  SearchRecord record;
+  for (DosError error = FindFirst(folder + "\\*.*", 0, record); error == kOk; error = FindNext(record)) {
+    Handle handle = 0;
+    if (Open(folder + "\\" + record.name, OpenMode::kRead, handle) != kOk) continue;
+    char buffer[64];
+    uint32_t done = 0;
+    Read(handle, buffer, sizeof buffer, done);
+    Close(handle);
+    result[std::string(buffer, done)] = record.name;
+  }
+  return result;
+}
+
+class DosStableNames : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(InitDrives(("C=" + c.path()).c_str())); }
+  TempDir c;
+};
+
+// Siblings that share the alias's first characters and extension, added one
+// by one in every order: a name once listed keeps reaching its own file, and
+// every file keeps the alias of its name alone (the hashes differ).
+TEST_F(DosStableNames, AliasesSurviveSiblingsInEveryOrder) {
+  std::vector<std::string> siblings = {"photo.jpeg", "photograph.jpeg", "Photo 2.jpeg", "phone.jpeg"};
+  std::sort(siblings.begin(), siblings.end());
+  int order = 0;
+  do {
+    std::string folder = "ORDER" + std::to_string(order++);
+    ASSERT_EQ(MakeDirectory("C:\\" + folder), kOk);
+    std::map<std::string, std::string> seen;  // contents -> the DOS name listed first
+    for (const std::string& name : siblings) {
+      WriteHostFile(c / (folder + "/" + name), name);
+      std::map<std::string, std::string> now = NamesByContents("C:\\" + folder);
+      for (const auto& [contents, dosName] : now) {
+        seen.emplace(contents, dosName);
+        EXPECT_EQ(dosName, seen[contents]) << folder << ": " << contents << " moved";
+        EXPECT_EQ(dosName, AliasOf(contents)) << contents;
+      }
+    }
+    EXPECT_EQ(seen.size(), siblings.size());
+  } while (std::next_permutation(siblings.begin(), siblings.end()));
+}
+
+struct ClashCase {
+  const char* first;   // listed by the program
+  const char* second;  // appears beside it later and wants the same DOS name
+};
+
+void PrintTo(const ClashCase& row, std::ostream* out) { *out << row.first << " + " << row.second; }
+
+class DosClash : public DosStableNames, public testing::WithParamInterface<ClashCase> {};
+
+// The name listed stays with the first file; a delete by it removes that
+// file, never the newcomer.
+TEST_P(DosClash, DeleteReachesOnlyTheFileListed) {
+  const ClashCase& row = GetParam();
+  WriteHostFile(c / row.first, row.first);
+  const std::string listed = NamesByContents("C:").at(row.first);
+  WriteHostFile(c / row.second, row.second);
+  std::map<std::string, std::string> now = NamesByContents("C:");
+  EXPECT_EQ(now.at(row.first), listed);
+  EXPECT_NE(now.at(row.second), listed);
+  ASSERT_EQ(Delete("C:\\" + listed), kOk);
+  EXPECT_EQ(ReadHostFile(c / row.second), row.second);
+  EXPECT_EQ(access((c / row.first).c_str(), F_OK), -1);
+}
+
+// The file listed goes and the newcomer comes: the name reaches nothing, and
+// no destructive call reaches the newcomer through it.
+TEST_P(DosClash, NameOfAVanishedFileReachesNoOther) {
+  const ClashCase& row = GetParam();
+  WriteHostFile(c / row.first, row.first);
+  const std::string listed = NamesByContents("C:").at(row.first);
+  ASSERT_EQ(unlink((c / row.first).c_str()), 0);
+  WriteHostFile(c / row.second, row.second);
+  Handle handle = 0;
+  EXPECT_EQ(Delete("C:\\" + listed), kFileNotFound);
+  EXPECT_EQ(Open("C:\\" + listed, OpenMode::kWrite, handle), kFileNotFound);
+  EXPECT_EQ(Rename("C:\\" + listed, "C:\\OTHER.JPG"), kFileNotFound);
+  // Create refuses, or makes a new file of that name: never truncates the newcomer.
+  if (Create("C:\\" + listed, 0, handle) == kOk) {
+    EXPECT_EQ(Close(handle), kOk);
+  }
+  EXPECT_EQ(ReadHostFile(c / row.second), row.second);
+  EXPECT_EQ(NamesByContents("C:").count(row.second), 1u) << "the newcomer is listed under a name of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DosClash,
+                         testing::Values(ClashCase{"a.jpg", "A.JPG"}, ClashCase{"A.JPG", "a.jpg"},
+                                         ClashCase{"photo.jpeg", "PHO~Q8X6.JPE"},
+                                         ClashCase{"PHO~Q8X6.JPE", "photo.jpeg"},
+                                         ClashCase{"photo.jpeg", "pho~q8x6.jpe"}));
+
+// A file replaced under the same host name since the program listed it is
+// not the file the name named: destructive calls refuse until it is seen.
+TEST_F(DosStableNames, ReplacedFileIsNotDeletedUnseen) {
+  WriteHostFile(c / "photo.jpeg", "old");
+  const std::string listed = NamesByContents("C:").at("old");
+  WriteHostFile(c / "new.tmp", "new");
+  ASSERT_EQ(rename((c / "new.tmp").c_str(), (c / "photo.jpeg").c_str()), 0);
+  EXPECT_EQ(Delete("C:\\" + listed), kFileNotFound);
+  EXPECT_EQ(ReadHostFile(c / "photo.jpeg"), "new");
+  EXPECT_EQ(NamesByContents("C:").at("new"), listed);
+  EXPECT_EQ(Delete("C:\\" + listed), kOk) << "listed again, it is the file seen";
+}
+
+// What the program makes keeps the name it gave, and the temporary-file
+// pattern (create new, rename over a deleted target) works.
+TEST_F(DosStableNames, CreateRenameDeleteOfOwnFiles) {
+  Handle handle = 0;
+  ASSERT_EQ(Create("C:\\LYV.CFG", 0, handle), kOk);
+  ASSERT_EQ(Close(handle), kOk);
+  ASSERT_EQ(Create("C:\\LYV.$$$", 0, handle), kOk);
+  ASSERT_EQ(Close(handle), kOk);
+  ASSERT_EQ(Delete("C:\\LYV.CFG"), kOk);
+  ASSERT_EQ(Rename("C:\\LYV.$$$", "C:\\LYV.CFG"), kOk);
+  EXPECT_EQ(Open("C:\\LYV.CFG", OpenMode::kReadWrite, handle), kOk);
+  EXPECT_EQ(Close(handle), kOk);
+  EXPECT_EQ(Open("C:\\LYV.$$$", OpenMode::kRead, handle), kFileNotFound);
+  EXPECT_EQ(Delete("C:\\LYV.CFG"), kOk);
+}
+
+// --- no way out, even by a race -----------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRaceTries = 1000;
+#else
+constexpr int kRaceTries = 10000;
+#endif
+
+// A folder of the drive and a link to an outside folder trade places all the
+// time while the program opens, creates and deletes files in that folder:
+// nothing outside is ever read, written or removed.
+TEST(DosLinkRace, SwappedFolderNeverLeadsOutside) {
+  TempDir c, outside;
+  ASSERT_TRUE(InitDrives(("C=" + c.path()).c_str()));
+  MakeHostDirectory(c / "box");
+  WriteHostFile(c / "box/INSIDE.TXT", "inside");
+  WriteHostFile(outside / "INSIDE.TXT", "secret");
+  WriteHostFile(outside / "NEW.TXT", "secret");
+  ASSERT_EQ(symlink(outside.path().c_str(), (c / "swap").c_str()), 0);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    const std::string box = c / "box", swap = c / "swap";
+    while (!stop) {
+      if (renameat2(AT_FDCWD, box.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  int reads = 0, creates = 0;
+  for (int i = 0; i < kRaceTries; ++i) {
+    Handle handle = 0;
+    if (Open("C:\\BOX\\INSIDE.TXT", OpenMode::kRead, handle) == kOk) {
+      char buffer[16];
+      uint32_t done = 0;
+      EXPECT_EQ(Read(handle, buffer, sizeof buffer, done), kOk);
+      EXPECT_EQ(std::string(buffer, done), "inside") << "try " << i;
+      Close(handle);
+      ++reads;
+    }
+    if (Create("C:\\BOX\\NEW.TXT", 0, handle) == kOk) {
+      uint32_t done = 0;
+      Write(handle, "new", 3, done);
+      Close(handle);
+      ++creates;
+    }
+    Delete("C:\\BOX\\NEW.TXT");
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(ReadHostFile(outside / "INSIDE.TXT"), "secret");
+  EXPECT_EQ(ReadHostFile(outside / "NEW.TXT"), "secret");
+  int outsideEntries = 0;
+  for (const auto& item : std::filesystem::directory_iterator(outside.path())) outsideEntries += !item.path().empty();
+  EXPECT_EQ(outsideEntries, 2);
+  // The race really ran, and the folder worked while it was in place.
+  EXPECT_GT(swaps.load(), 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_GT(creates, 0);
 }
 
 }  // namespace
