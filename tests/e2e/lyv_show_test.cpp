@@ -85,6 +85,21 @@ TEST_F(LyvShow, KeysAfterTheImage) {
   EXPECT_EQ(RunLyv({"/I-", "/3", "C:\\NOTE.TXT", "C:\\PHOTO.JPG"}, env).exitCode, 5);
 }
 
+// The keys typed with Shift (the script's capital letters are typed so) act
+// as without it: N goes to the next image, Esc ends, F asks for a name.
+TEST_F(LyvShow, ShiftedKeysActAsWithoutShift) {
+  testing_support::WriteHostFile(dir / "N.INI", "IMAGE_DESCRIPTION=NONE\r\n");
+  const std::string first = dir / "first.png", second = dir / "second.png";
+  for (const char* keys : {"N N", "SHIFT+ENTER SHIFT+ESC", "SPACE SHIFT+ESC"}) {
+    env["LYV_INPUT"] = keys;
+    EXPECT_EQ(RunLyv({"/I-", "/In", "/3", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG"}, env).exitCode, 0) << keys;
+  }
+  // F with Shift opens the prompt: what is typed there replaces the image.
+  env["LYV_INPUT"] = "SNAP:" + first + " F SNAP:" + second + " ESC ESC";
+  EXPECT_EQ(RunLyv({"/I-", "/In", "/3", "C:\\PHOTO.JPG"}, env).exitCode, 0);
+  EXPECT_TRUE(ReadHostFile(second) != ReadHostFile(first));
+}
+
 // The help page, the description line and the prompt are drawn over the
 // image and go again with the next repaint: the screen after them is the
 // screen before.
