@@ -147,12 +147,16 @@ void SetScaling(uint16_t maxWidth, uint16_t maxHeight) {
   const uint32_t sw = output.sourceWidth, sh = output.sourceHeight;
   uint32_t width = 0, height = 0;
   if (sw != 0 && sh != 0) {
-    // 320 x 200 is the one display whose pixels are not square: widen by 6/5.
-    if (maxWidth == 320 && maxHeight == 200)
+    // 320 x 200 is the one display whose pixels are not square (each 6/5 as
+    // high as wide): widths are widened by 6/5 and heights kept in the same
+    // proportion, so the picture keeps its shape both ways.
+    if (maxWidth == 320 && maxHeight == 200) {
       width = (sw * 6 / 5) * maxHeight / sh;
-    else
+      height = sh * maxWidth * 5 / (sw * 6);
+    } else {
       width = sw * maxHeight / sh;
-    height = sh * maxWidth / sw;
+      height = sh * maxWidth / sw;
+    }
     width = std::min<uint32_t>(width, maxWidth);
     height = std::min<uint32_t>(height, maxHeight);
     // A very flat or very narrow image still keeps one row and one column, so

@@ -157,10 +157,14 @@ std::string ModeListLine(int index) {
 void ReadVideoConfiguration() {
   const std::string& name = run.cfgFileName;
   std::string path;
-  if (name.find('\\') != std::string::npos)
+  // A name with a directory ('/' counts as '\\') is used as it is; else the
+  // name (the one of /F or CFG=, not always LYV.CFG) in C:\\LYV, else in
+  // the program's folder.
+  const std::string ownFolderFile = "C:\\LYV\\" + name;
+  if (name.find_first_of("\\/") != std::string::npos)
     path = name;
-  else if (common::FileExists("C:\\LYV\\LYV.CFG"))
-    path = "C:\\LYV\\LYV.CFG";
+  else if (common::FileExists(ownFolderFile))
+    path = ownFolderFile;
   else
     path = common::UpperCase(platform::dos::ProgramDirectory()) + name;
   ReadVideoConfigFile(path, name);
