@@ -2,7 +2,9 @@
 // its screen read back from the snapshot it writes at the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -98,6 +100,51 @@ TEST_F(LyvShow, ShiftedKeysActAsWithoutShift) {
   env["LYV_INPUT"] = "SNAP:" + first + " F SNAP:" + second + " ESC ESC";
   EXPECT_EQ(RunLyv({"/I-", "/In", "/3", "C:\\PHOTO.JPG"}, env).exitCode, 0);
   EXPECT_TRUE(ReadHostFile(second) != ReadHostFile(first));
+}
+
+// The byte order of the configuration: this card stores blue first, so an
+// RGB configuration shows every truecolor picture with red and blue swapped,
+// on the JPEG path and the chain's, in 3- and 4-byte modes.
+TEST_F(LyvShow, RgbConfigurationSwapsRedAndBlue) {
+#if !defined(LYV_HAVE_LIBPNG)
+  GTEST_SKIP() << "libpng not found";
+#else
+  const std::string delivered =
+      ReadHostFile(std::filesystem::path(LYV_BINARY).parent_path().string() + "/LYV.CFG");
+  const size_t order = delivered.find("VESA BGR");
+  ASSERT_NE(order, std::string::npos);
+  std::string rgb = delivered;
+  rgb.replace(order, 8, "VESA RGB");
+  testing_support::WriteHostFile(dir / "BGR.CFG", delivered);
+  testing_support::WriteHostFile(dir / "RGB.CFG", rgb);
+  testing_support::WriteHostFile(dir / "TRUE.PNG",
+                                 ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/truecolor.png"));
+  auto shot = [&](const std::string& config, const std::string& mode, const std::string& file,
+                  std::vector<uint8_t>& pixels) {
+    const std::string snapshot = dir / "shot.png";
+    env["LYV_SNAPSHOT"] = snapshot;
+    auto result = RunLyv({"/I-", "/FC:\\" + config, mode, "/K", file}, env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(testing_support::ReadPngRgb(snapshot, width, height, pixels));
+  };
+  for (const char* mode : {"/6", "/7"}) {
+    for (const char* file : {"C:\\PHOTO.JPG", "C:\\TRUE.PNG"}) {
+      SCOPED_TRACE(std::string(mode) + " " + file);
+      std::vector<uint8_t> bgr, swapped;
+      shot("BGR.CFG", mode, file, bgr);
+      shot("RGB.CFG", mode, file, swapped);
+      ASSERT_EQ(bgr.size(), swapped.size());
+      bool differs = false, allSwapped = true;
+      for (size_t i = 0; i + 2 < bgr.size(); i += 3) {
+        differs = differs || bgr[i] != bgr[i + 2];
+        allSwapped = allSwapped && swapped[i] == bgr[i + 2] && swapped[i + 1] == bgr[i + 1] && swapped[i + 2] == bgr[i];
+      }
+      EXPECT_TRUE(differs);
+      EXPECT_TRUE(allSwapped);
+    }
+  }
+#endif
 }
 
 // The help page, the description line and the prompt are drawn over the

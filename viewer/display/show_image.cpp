@@ -108,7 +108,7 @@ FastPath ShowJpeg(const std::string& name) {
     jpegClass = 11;
   }
   jpeg.jpegOutput = jpegClass;
-  jpeg.byteOrderBgr = true;
+  jpeg.byteOrderBgr = videoConfiguration.byteOrderBgr;
   jpeg.hicolorDither = options.HICOLOR_DITHER;
   jpeg.hicolor16 = CurrentModeEntry().colourClass == 5;
   jpeg.hqMap = jpegClass == 11 ? HqMap() : nullptr;
@@ -162,7 +162,7 @@ bool ShowThroughChain(const std::string& name) {
   }
   ModeForImage();  // sets up the scaling when the image must fit
   output.hicolor15 = graphics.hicolor15;
-  output.byteOrderBgr = true;
+  output.byteOrderBgr = videoConfiguration.byteOrderBgr;
   output.hicolorDither = options.HICOLOR_DITHER;
   output.hqImageName = name;
   if (!decodeSteps.beginDecode()) {
