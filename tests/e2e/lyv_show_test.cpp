@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/thumbnail_files.h"
 
 namespace {
 
@@ -145,6 +146,28 @@ TEST_F(LyvShow, RgbConfigurationSwapsRedAndBlue) {
     }
   }
 #endif
+}
+
+// A PNG or GIF file with a JPEG thumbnail inside shows its own picture.
+TEST_F(LyvShow, FilesWithAJpegThumbnailInsideShowTheirOwnPicture) {
+  const struct {
+    const char* name;
+    std::string withThumbnail, plain;
+  } cases[] = {{"EXIF.PNG", thumbnail_files::PngWithThumbnail(), thumbnail_files::PlainPng()},
+               {"COMMENT.GIF", thumbnail_files::GifWithThumbnail(), thumbnail_files::PlainGif()}};
+  testing_support::WriteHostFile(dir / "N.INI", "IMAGE_DESCRIPTION=NONE\r\n");
+  for (const auto& c : cases) {
+    testing_support::WriteHostFile(dir / c.name, c.withThumbnail);
+    testing_support::WriteHostFile(dir / "PLAIN", c.plain);
+    const std::string thumbnailShot = dir / "thumbnail.png", plainShot = dir / "plain.png";
+    env["LYV_SNAPSHOT"] = thumbnailShot;
+    auto result = RunLyv({"/I-", "/In", "/6", "/K", std::string("C:\\") + c.name}, env);
+    EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
+    env["LYV_SNAPSHOT"] = plainShot;
+    result = RunLyv({"/I-", "/In", "/6", "/K", "C:\\PLAIN"}, env);
+    EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
+    EXPECT_TRUE(ReadHostFile(thumbnailShot) == ReadHostFile(plainShot)) << c.name;
+  }
 }
 
 // The help page, the description line and the prompt are drawn over the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/thumbnail_files.h"
 
 namespace {
 
@@ -135,6 +136,24 @@ TEST_F(LyvDump, ExitStatusesTellWhatHappened) {
     if (c.status == 3) {
       EXPECT_NE(result.err.find("usage: lyvdump"), std::string::npos) << shown;
     }
+  }
+}
+
+// A PNG or GIF file with a JPEG thumbnail inside decodes to its own picture.
+TEST_F(LyvDump, FilesWithAJpegThumbnailInsideGiveTheirOwnPicture) {
+  const struct {
+    const char* name;
+    std::string withThumbnail, plain;
+  } cases[] = {{"EXIF.PNG", thumbnail_files::PngWithThumbnail(), thumbnail_files::PlainPng()},
+               {"COMMENT.GIF", thumbnail_files::GifWithThumbnail(), thumbnail_files::PlainGif()}};
+  for (const auto& c : cases) {
+    testing_support::WriteHostFile(dir / c.name, c.withThumbnail);
+    testing_support::WriteHostFile(dir / "PLAIN", c.plain);
+    const Pnm ours = DumpPicture({}, dir / c.name);
+    const Pnm plain = DumpPicture({}, dir / "PLAIN");
+    ASSERT_TRUE(ours.valid() && plain.valid()) << c.name;
+    EXPECT_EQ(ours.width, plain.width) << c.name;
+    EXPECT_TRUE(ours.pixels == plain.pixels) << c.name;
   }
 }
 

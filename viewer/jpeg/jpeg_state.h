@@ -44,6 +44,8 @@ struct JpegState {
   platform::dos::Handle jpegFile = 0;
   bool ownFile = false;
   uint32_t jpegFileSize = 0;
+  // The start of image was found behind other data (not at offset 0).
+  bool startBehindData = false;
   // Frame.
   bool frameRead = false;
   uint16_t jpegWidth = 0, jpegHeight = 0;

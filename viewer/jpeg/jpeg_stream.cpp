@@ -285,6 +285,7 @@ void JpegClose() {
 }
 
 uint8_t JpegFindStart() {
+  jpeg.startBehindData = false;
   uint8_t first = 0;
   if (!ReadByte(first)) return 0;
   if (first == 0xFF) {
@@ -312,6 +313,7 @@ uint8_t JpegFindStart() {
         jpeg.jpegError = kJpegReadFailed;
         return 0;
       }
+      jpeg.startBehindData = true;
       return 0xD8;
     }
   }
