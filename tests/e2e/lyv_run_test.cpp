@@ -80,6 +80,33 @@ TEST_F(LyvRun, WildcardOverNonImagesIsNotShown) {
   EXPECT_EQ(Run({"*.NONE"}).exitCode, 0);  // nothing matched, nothing failed
 }
 
+// Every file of the batch that is not shown is named on standard error with
+// its reason, one line each; the screen and the exit code stay as they were.
+TEST_F(LyvRun, FilesNotShownAreNamedWithTheirReason) {
+  const std::string photo = testing_support::ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/photo.jpg");
+  std::string progressive = photo;
+  progressive[0x9F] = static_cast<char>(0xC2);  // the frame marker: SOF2
+  testing_support::MakeHostDirectory(dir / "PICS");
+  WriteHostFile(dir / "PICS/PROG.JPG", progressive);
+  WriteHostFile(dir / "PICS/PHOTO.JPG", photo);
+  WriteHostFile(dir / "NOTE.TXT", "text");
+  WriteHostFile(dir / "F.LST", "PICS\\GONE.JPG\r\n");
+  env["LYV_INPUT"] = "ENTER";
+  auto result = Run({"/3", "C:\\PICS\\X.JPG", "note.txt", "pics/prog.jpg", "/@F.LST", "C:\\PICS\\PHOTO.JPG"});
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(result.err,
+            "lyv: C:\\PICS\\X.JPG: no such file\n"
+            "lyv: C:\\NOTE.TXT: not an image\n"
+            "lyv: C:\\PICS\\PROG.JPG: progressive JPEG is not supported\n"
+            "lyv: C:\\PICS\\GONE.JPG: no such file\n");
+  // A name typed at the prompt that does not exist only beeps; one that
+  // exists and is no image is named as well.
+  env["LYV_INPUT"] = "f TYPE:note.txt ENTER";
+  result = Run({"/3", "C:\\PICS\\PHOTO.JPG"});
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(result.err, "lyv: C:\\NOTE.TXT: not an image\n");
+}
+
 TEST_F(LyvRun, LongHostNamesAreReachableByTheirAlias) {
   WriteHostFile(dir / "my image list.lst", "picture.jpeg\n");
   WriteHostFile(dir / "picture.jpeg", "not really a picture");

@@ -136,6 +136,12 @@ TEST_F(LyvDump, ExitStatusesTellWhatHappened) {
     if (c.status == 3) {
       EXPECT_NE(result.err.find("usage: lyvdump"), std::string::npos) << shown;
     }
+    // A file not decoded is named with its reason, one line.
+    if (c.status == 1) {
+      const std::string input = arguments[arguments.size() == 2 && arguments[0] != "--null" ? 0 : 1];
+      const std::string reason = input.find("MISSING") != std::string::npos ? "no such file" : "not an image";
+      EXPECT_EQ(result.err, "lyvdump: " + input + ": " + reason + "\n") << shown;
+    }
   }
 }
 

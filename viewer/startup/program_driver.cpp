@@ -51,12 +51,25 @@ void SoundErrorBeep() {
 
 bool TextWindowSet() { return run.textWindow.left != -1 || run.textWindow.top != -1; }
 
+// The name ShowImage shows a file by: upper-cased, expanded, 79 characters.
+std::string ImagePath(const std::string& fileName) {
+  return common::ExpandPath(common::UpperCase(fileName)).substr(0, common::kMaxPath);
+}
+
+// A file of the batch that is not shown: exit code 5, and its name with the
+// reason for the host (the screen stays as it is).
+void BatchFileNotShown(const std::string& name) {
+  run.exitCode = kExitImageNotShown;
+  const std::string path = ImagePath(name);
+  ReportFileNotShown("lyv", path, path);
+}
+
 // Shows one image of the batch and waits for its keys.
 void ShowBatchFile(const std::string& name) {
   if (run.ShowImage(name)) {
     AfterImageKeys();
   } else {
-    run.exitCode = kExitImageNotShown;
+    BatchFileNotShown(name);
   }
 }
 
@@ -154,8 +167,7 @@ void RunViewer() {
 
 bool ShowImage(const std::string& fileName) {
   run.currentModeIndex = static_cast<uint16_t>(std::max<int16_t>(run.defaultModeIndex, 0));
-  const std::string fullName = common::ExpandPath(common::UpperCase(fileName)).substr(0, common::kMaxPath);
-  if (ShowImageFile(fullName)) return true;
+  if (ShowImageFile(ImagePath(fileName))) return true;
   SoundErrorBeep();
   return false;
 }
@@ -202,7 +214,7 @@ void AfterImageKeys() {
   for (;;) {
     if (!pendingName.empty()) {
       if (!run.ShowImage(pendingName)) {
-        run.exitCode = kExitImageNotShown;
+        BatchFileNotShown(pendingName);
         return;
       }
       pendingName.clear();
