@@ -15,7 +15,6 @@
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/output_pipeline.h"
-#include "viewer/startup/run_state.h"
 
 namespace viewer {
 

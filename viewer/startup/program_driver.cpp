@@ -27,6 +27,7 @@
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/display_palette.h"
+#include "viewer/output/output_codes.h"
 #include "viewer/output/output_pipeline.h"
 #include "viewer/startup/command_line.h"
 #include "viewer/startup/error_reports.h"
@@ -265,10 +266,11 @@ void CaptureTextScreen() {
   SaveTextColours();
   // The mode is really set now; from then on images are drawn in it.
   const VideoMode& textWindowMode = videoConfiguration.videoModeTable[static_cast<size_t>(mode)];
-  imageInfo.outputMode = textWindowMode.colourClass == 1 ? 8 : 3;
+  const bool sixteenColours = textWindowMode.colourClass == kClass16;
+  imageInfo.outputMode = sixteenColours ? kOutput16Colour : kOutput256;
   graphics.cellHeight = 0;
   SelectMode(run.currentModeIndex, true);
-  MapTextColours(textWindowMode.colourClass == 1 ? 16 : 256);
+  MapTextColours(sixteenColours ? 16 : 256);
   LoadRomFont();
   graphics.cellHeight = static_cast<uint16_t>(textWindowMode.height / 25);
   for (int row = 0; row < 25; ++row)
