@@ -209,6 +209,37 @@ TEST(LyvVideo, ReadsWhatModescanWrites) {
   EXPECT_NE(result.out.find("1024x 768 256 colors\n"), std::string::npos);
 }
 
+// The configuration named by /F or CFG= is the one read: C:\LYV\ + its name
+// before the program's folder, and a name with '/' as one with '\' (its
+// extension added after the last separator).
+TEST(LyvVideo, TheNamedConfigurationIsRead) {
+  TempDir dir;
+  const std::string modes = "VESA BGR\n640 480 16 80 $12 0\n640 480 256 640 $4f02 $101\n";
+  testing_support::MakeHostDirectory(dir / "LYV");
+  WriteHostFile(dir / "LYV/LYV.CFG", modes);
+  WriteHostFile(dir / "LYV/MY.CFG", modes + "800 600 256 800 $4f02 $103\n");
+  testing_support::MakeHostDirectory(dir / "CARDS.NEW");
+  WriteHostFile(dir / "CARDS.NEW/S3.CFG", modes + "1024 768 256 1024 $4f02 $105\n");
+  WriteHostFile(dir / "MY.INI", "CFG=MY\r\n");
+  const std::map<std::string, std::string> env{{"LYV_DRIVES", "C=" + dir.path()}};
+  const struct {
+    std::vector<std::string> arguments;
+    const char* lastMode;
+  } cases[] = {
+      {{"/I-", "/L"}, "Mode # 1:  640x 480 256 colors\n"},
+      {{"/I-", "/Fmy", "/L"}, "Mode # 2:  800x 600 256 colors\n"},
+      {{"/I-", "/IC:\\MY.INI", "/L"}, "Mode # 2:  800x 600 256 colors\n"},
+      {{"/I-", "/FC:/cards.new/s3", "/L"}, "Mode # 2: 1024x 768 256 colors\n"},
+  };
+  for (const auto& c : cases) {
+    auto result = RunLyv(c.arguments, env);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments[1] << result.out;
+    const std::string last = c.lastMode;
+    EXPECT_TRUE(result.out.size() >= last.size() && result.out.substr(result.out.size() - last.size()) == last)
+        << c.arguments[1] << result.out;
+  }
+}
+
 TEST(LyvVideo, MalformedConfigurationEndsBeforeAnyMode) {
   TempDir dir;
   WriteHostFile(dir / "BAD.CFG", "VESA BGR\n640 480 16 80 $12 0\n\n640 480 17 80 $12 0\n");
