@@ -81,25 +81,24 @@ dos::DosError FinishSafeWrite(SafeWrite& write) {
     SetPending(nullptr);
     return result;
   };
-  auto fail = done;
-  if (error != dos::kOk) return fail(error);
+  if (error != dos::kOk) return done(error);
   uint8_t attributes = 0;
   if (dos::GetAttributes(write.target, attributes) != dos::kOk) return done(safeWriteRename(temporary, write.target));
-  if ((attributes & (dos::kAttrDirectory | dos::kAttrReadOnly)) != 0) return fail(dos::kAccessDenied);
+  if ((attributes & (dos::kAttrDirectory | dos::kAttrReadOnly)) != 0) return done(dos::kAccessDenied);
   // A backup name nobody uses: reserved by creating it, then free for the
   // rename (which never replaces an existing file).
   std::string backup;
   dos::Handle reserved = 0;
   error = CreateFreeName(FolderOf(write.target), backup, reserved);
-  if (error != dos::kOk) return fail(error);
+  if (error != dos::kOk) return done(error);
   dos::Close(reserved);
   dos::Delete(backup);
   error = safeWriteRename(write.target, backup);
-  if (error != dos::kOk) return fail(error);
+  if (error != dos::kOk) return done(error);
   error = safeWriteRename(temporary, write.target);
   if (error != dos::kOk) {
     dos::Rename(backup, write.target);
-    return fail(error);
+    return done(error);
   }
   dos::Delete(backup);
   return done(dos::kOk);

@@ -22,7 +22,9 @@ struct SafeWrite {
 };
 
 // Creates the temporary file beside target (a DOS path); kOk and write.handle
-// to write to, else the DOS error (nothing is left behind).
+// to write to, else the DOS error (nothing is left behind). A begun write
+// ends with FinishSafeWrite or AbandonSafeWrite (or the end of the program,
+// which abandons it); one at a time.
 platform::dos::DosError BeginSafeWrite(std::string_view target, SafeWrite& write);
 // Closes the temporary file and puts it in the target's place; on failure
 // it is deleted, the target is unchanged and the DOS error is returned.
