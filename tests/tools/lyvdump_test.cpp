@@ -270,8 +270,9 @@ TEST_F(LyvDump, ADisplayThatCannotShowTheImageGivesStatus2) {
     arguments.push_back("--null");
     const RunResult result = Dump(arguments);
     EXPECT_EQ(result.exitCode, c.status) << c.arguments[1] << " " << c.arguments.back() << result.err;
-    if (c.status == 2)
+    if (c.status == 2) {
       EXPECT_EQ(result.err, "lyvdump: " + arguments[arguments.size() - 2] + ": refused by its decoder\n");
+    }
   }
 }
 
