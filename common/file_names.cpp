@@ -61,7 +61,8 @@ std::string DirectoryAndName(std::string_view path) { return Cut(path.substr(0, 
 std::string DriveOf(std::string_view path) { return UpperCase(path.substr(0, 2)); }
 
 std::string DefaultExtension(std::string_view name, std::string_view extension) {
-  size_t slash = name.rfind('\\');
+  // '/' separates components as '\\' does for the file services.
+  size_t slash = name.find_last_of("\\/");
   size_t dot = name.rfind('.');
   bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
   std::string result(name);

@@ -81,4 +81,11 @@ uint16_t ReadInterfaceKey() {
   return code;
 }
 
+uint16_t KeyForTable(uint16_t key, std::span<const uint16_t> shiftActions) {
+  if ((key & kShiftBit) == 0) return key;
+  for (uint16_t action : shiftActions)
+    if (action == key) return key;
+  return static_cast<uint16_t>(key & ~kShiftBit);
+}
+
 }  // namespace common

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace common {
@@ -39,5 +40,9 @@ void WaitForKeyOrButton();
 // The interface's key reader: program-wide key code of the next key (letters
 // upper-cased, extended keys as 100h + scan code, 200h while Shift is held).
 uint16_t ReadInterfaceKey();
+// The key as a key table sees it: the Shift bit counts only for the keys the
+// table has a Shift action for (shiftActions lists them with the bit), so
+// Shift+N is N where only N means something.
+uint16_t KeyForTable(uint16_t key, std::span<const uint16_t> shiftActions);
 
 }  // namespace common

@@ -1,8 +1,10 @@
 // The mode probe. The controller information (4F00h) and then each mode's
 // information (4F01h) are read into the one buffer vesaInfo, so what is needed
 // of the controller information (version, OEM text, mode list) is copied out
-// before the first mode query. Every error ends the program at once; a partly
-// written file stays on disk.
+// before the first mode query. Every error ends the program at once. The file
+// is written whole or not at all: into a temporary file beside the target,
+// which replaces it only when complete, so a full disk keeps the working
+// configuration; and an existing file that is no CFG file is never replaced.
 #include "modescan/mode_probe.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "common/file_names.h"
 #include "common/keyboard.h"
 #include "common/numbers.h"
+#include "common/safe_replace.h"
 #include "common/screen.h"
 #include "common/text.h"
 #include "platform/console.h"
@@ -37,7 +40,7 @@ struct ProbeState {
   std::string oemText;
   std::vector<uint16_t> modeNumbers;
   platform::dos::DosDateTime created{};
-  platform::dos::Handle file = 0;
+  common::SafeWrite file;
   bool writeFailed = false;
 };
 ProbeState probe;
@@ -184,7 +187,9 @@ void EnsureDirectory() {
 }
 
 void CreateTarget() {
-  if (platform::dos::Create(probe.target, 0, probe.file) != platform::dos::kOk)
+  // "modescan photo.jpg" must not turn the photo into a configuration.
+  const bool foreignFile = common::FileExists(probe.target) && common::UpperCase(common::ExtensionOf(probe.target)) != ".CFG";
+  if (foreignFile || common::BeginSafeWrite(probe.target, probe.file) != platform::dos::kOk)
     Fail(Quoted("Can't open file ", probe.target, "!"), kExitError);
 }
 
@@ -194,7 +199,7 @@ void WriteLine(std::string_view text) {
   const std::string line = std::string(text) + "\r\n";
   uint32_t done = 0;
   const auto size = static_cast<uint32_t>(line.size());
-  if (platform::dos::Write(probe.file, line.data(), size, done) != platform::dos::kOk || done != size)
+  if (platform::dos::Write(probe.file.handle, line.data(), size, done) != platform::dos::kOk || done != size)
     probe.writeFailed = true;
 }
 
@@ -250,8 +255,9 @@ void WriteVesaMode(uint16_t number) {
 }
 
 void CloseTarget() {
-  const bool closed = platform::dos::Close(probe.file) == platform::dos::kOk;
-  if (probe.writeFailed || !closed) Fail(Quoted("Can't write to file ", probe.target, "!"), kExitError);
+  if (probe.writeFailed) common::AbandonSafeWrite(probe.file);
+  if (probe.writeFailed || common::FinishSafeWrite(probe.file) != platform::dos::kOk)
+    Fail(Quoted("Can't write to file ", probe.target, "!"), kExitError);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 // A CR waiting to see whether an LF follows (then only the LF goes out).
 bool pendingCr = false;
 std::string* captureSink = nullptr;
+std::string* reportSink = nullptr;
 
 void Put(char c) {
   if (captureSink)
@@ -45,5 +46,16 @@ void HostMessage(std::string_view text) {
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
+
+void ReportToHost(std::string_view line) {
+  if (reportSink) {
+    reportSink->append(line);
+    reportSink->push_back('\n');
+    return;
+  }
+  HostMessage(line);
+}
+
+void CaptureHostReports(std::string* sink) { reportSink = sink; }
 
 }  // namespace platform

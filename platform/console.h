@@ -17,4 +17,10 @@ void CaptureConsole(std::string* sink);
 // Messages of the platform and the hosts (not of the programs) go here.
 void HostMessage(std::string_view text);
 
+// A line a program reports to the host beside its screen (a file it could
+// not show, with the reason): one line on the host's standard error. While
+// a sink is set (tests), the lines go there instead, each ending in '\n'.
+void ReportToHost(std::string_view line);
+void CaptureHostReports(std::string* sink);
+
 }  // namespace platform

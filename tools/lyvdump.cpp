@@ -39,6 +39,7 @@
 #include "viewer/output/output_pipeline.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/options_file.h"
+#include "viewer/startup/error_reports.h"
 #include "viewer/startup/run_state.h"
 
 namespace {
@@ -439,12 +440,14 @@ void DumpMain() {
   }
   const auto inputDos = DosPathOf(dump.inputHost);
   if (!inputDos) {
+    ReportFileNotShown("lyvdump", dump.inputHost, "");
     dump.status = kNotAnImage;
     return;
   }
   dump.inputDos = *inputDos;
   int status = kNotAnImage;
   if (RunFastPath(status) == FastPath::kNotTaken) status = RunChain();
+  if (status != kDecoded) ReportFileNotShown("lyvdump", dump.inputHost, dump.inputDos);
   if (status == kDecoded && !WritePicture()) status = kUsage;
   dump.status = status;
 }

@@ -262,6 +262,23 @@ DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
   return kOk;
 }
 
+DosError CreateNew(std::string_view path, uint8_t attributes, Handle& handle) {
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(path, resolved)) return error;
+  if (resolved.exists || resolved.isRoot) return kFileExists;
+  if (!resolved.nameValid) return kPathNotFound;
+  if (HostNameTaken(resolved.parentHost, resolved.name)) return kFileExists;
+  // O_EXCL: a name taken in the meantime is never truncated.
+  DosError error = OpenHost(resolved.hostPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, OpenMode::kReadWrite, handle);
+  if (error != kOk) return error == kFileNotFound ? kPathNotFound : error;
+  if (attributes & kAttrReadOnly) {
+    struct stat info {};
+    int descriptor = fileState.files[handle - kFirstHandle].descriptor;
+    if (fstat(descriptor, &info) == 0) fchmod(descriptor, info.st_mode & 07555);
+  }
+  return kOk;
+}
+
 DosError Read(Handle handle, void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
   OpenFile* file = FileOf(handle);

@@ -27,6 +27,9 @@ inline constexpr uint8_t kAttrAny = 0x3F;
 
 DosError Open(std::string_view path, OpenMode mode, Handle& handle);
 DosError Create(std::string_view path, uint8_t attributes, Handle& handle);
+// Create new file (function 5Bh): as Create, but a name that is taken gives
+// kFileExists and nothing is truncated.
+DosError CreateNew(std::string_view path, uint8_t attributes, Handle& handle);
 DosError Read(Handle handle, void* buffer, uint32_t count, uint32_t& done);
 DosError Write(Handle handle, const void* buffer, uint32_t count, uint32_t& done);
 DosError Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t& position);

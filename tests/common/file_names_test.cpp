@@ -60,6 +60,8 @@ TEST(CommonFileNames, DefaultExtension) {
     const char* expected;
   } cases[] = {
       {"C:\\PICS.DIR\\X", "C:\\PICS.DIR\\X.JPG"},
+      {"C:/PICS.DIR/X", "C:/PICS.DIR/X.JPG"},
+      {"CARDS.NEW/MY", "CARDS.NEW/MY.JPG"},
       {"C:\\PICS\\X.", "C:\\PICS\\X."},
       {"C:\\PICS\\X.GIF", "C:\\PICS\\X.GIF"},
       {"X", "X.JPG"},

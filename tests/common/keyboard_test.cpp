@@ -150,3 +150,22 @@ TEST(CommonMouse, PresentWithADriver) {
 }
 
 }  // namespace
+
+// A key table without a Shift action for a key sees it without Shift; one
+// with the action keeps the bit.
+TEST(KeyForTable, ShiftCountsOnlyForTheTablesShiftActions) {
+  constexpr uint16_t kShiftEnter = 13 | common::kShiftBit;
+  constexpr uint16_t kShiftActions[] = {kShiftEnter};
+  struct Row {
+    uint16_t key, seen;
+  } rows[] = {
+      {'N' | common::kShiftBit, 'N'},
+      {27 | common::kShiftBit, 27},
+      {'F', 'F'},
+      {kShiftEnter, kShiftEnter},
+      {common::kExtendedKey + common::scan::kLeft + common::kShiftBit, common::kExtendedKey + common::scan::kLeft},
+      {'N' | common::kShiftBit | common::kCursorBit, 'N' | common::kCursorBit},
+  };
+  for (const Row& row : rows) EXPECT_EQ(common::KeyForTable(row.key, kShiftActions), row.seen) << row.key;
+  EXPECT_EQ(common::KeyForTable('N' | common::kShiftBit, {}), 'N');
+}

@@ -80,6 +80,33 @@ TEST_F(LyvRun, WildcardOverNonImagesIsNotShown) {
   EXPECT_EQ(Run({"*.NONE"}).exitCode, 0);  // nothing matched, nothing failed
 }
 
+// Every file of the batch that is not shown is named on standard error with
+// its reason, one line each; the screen and the exit code stay as they were.
+TEST_F(LyvRun, FilesNotShownAreNamedWithTheirReason) {
+  const std::string photo = testing_support::ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/photo.jpg");
+  std::string progressive = photo;
+  progressive[0x9F] = static_cast<char>(0xC2);  // the frame marker: SOF2
+  testing_support::MakeHostDirectory(dir / "PICS");
+  WriteHostFile(dir / "PICS/PROG.JPG", progressive);
+  WriteHostFile(dir / "PICS/PHOTO.JPG", photo);
+  WriteHostFile(dir / "NOTE.TXT", "text");
+  WriteHostFile(dir / "F.LST", "PICS\\GONE.JPG\r\n");
+  env["LYV_INPUT"] = "ENTER";
+  auto result = Run({"/3", "C:\\PICS\\X.JPG", "note.txt", "pics/prog.jpg", "/@F.LST", "C:\\PICS\\PHOTO.JPG"});
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(result.err,
+            "lyv: C:\\PICS\\X.JPG: no such file\n"
+            "lyv: C:\\NOTE.TXT: not an image\n"
+            "lyv: C:\\PICS\\PROG.JPG: progressive JPEG is not supported\n"
+            "lyv: C:\\PICS\\GONE.JPG: no such file\n");
+  // A name typed at the prompt that does not exist only beeps; one that
+  // exists and is no image is named as well.
+  env["LYV_INPUT"] = "f TYPE:note.txt ENTER";
+  result = Run({"/3", "C:\\PICS\\PHOTO.JPG"});
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(result.err, "lyv: C:\\NOTE.TXT: not an image\n");
+}
+
 TEST_F(LyvRun, LongHostNamesAreReachableByTheirAlias) {
   WriteHostFile(dir / "my image list.lst", "picture.jpeg\n");
   WriteHostFile(dir / "picture.jpeg", "not really a picture");
@@ -180,6 +207,37 @@ TEST(LyvVideo, ReadsWhatModescanWrites) {
   EXPECT_EQ(result.out.find(" 640x 480 16M colors\nMode # 7:  640x 480 16M"), std::string::npos);
   EXPECT_EQ(result.out.find("1024x 768 32K colors\n"), std::string::npos);
   EXPECT_NE(result.out.find("1024x 768 256 colors\n"), std::string::npos);
+}
+
+// The configuration named by /F or CFG= is the one read: C:\LYV\ + its name
+// before the program's folder, and a name with '/' as one with '\' (its
+// extension added after the last separator).
+TEST(LyvVideo, TheNamedConfigurationIsRead) {
+  TempDir dir;
+  const std::string modes = "VESA BGR\n640 480 16 80 $12 0\n640 480 256 640 $4f02 $101\n";
+  testing_support::MakeHostDirectory(dir / "LYV");
+  WriteHostFile(dir / "LYV/LYV.CFG", modes);
+  WriteHostFile(dir / "LYV/MY.CFG", modes + "800 600 256 800 $4f02 $103\n");
+  testing_support::MakeHostDirectory(dir / "CARDS.NEW");
+  WriteHostFile(dir / "CARDS.NEW/S3.CFG", modes + "1024 768 256 1024 $4f02 $105\n");
+  WriteHostFile(dir / "MY.INI", "CFG=MY\r\n");
+  const std::map<std::string, std::string> env{{"LYV_DRIVES", "C=" + dir.path()}};
+  const struct {
+    std::vector<std::string> arguments;
+    const char* lastMode;
+  } cases[] = {
+      {{"/I-", "/L"}, "Mode # 1:  640x 480 256 colors\n"},
+      {{"/I-", "/Fmy", "/L"}, "Mode # 2:  800x 600 256 colors\n"},
+      {{"/I-", "/IC:\\MY.INI", "/L"}, "Mode # 2:  800x 600 256 colors\n"},
+      {{"/I-", "/FC:/cards.new/s3", "/L"}, "Mode # 2: 1024x 768 256 colors\n"},
+  };
+  for (const auto& c : cases) {
+    auto result = RunLyv(c.arguments, env);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments[1] << result.out;
+    const std::string last = c.lastMode;
+    EXPECT_TRUE(result.out.size() >= last.size() && result.out.substr(result.out.size() - last.size()) == last)
+        << c.arguments[1] << result.out;
+  }
 }
 
 TEST(LyvVideo, MalformedConfigurationEndsBeforeAnyMode) {

@@ -2,9 +2,12 @@
 // its screen read back from the snapshot it writes at the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
+#include "support/thumbnail_files.h"
 
 namespace {
 
@@ -83,6 +86,88 @@ TEST_F(LyvShow, KeysAfterTheImage) {
   testing_support::WriteHostFile(dir / "NOTE.TXT", "text");
   env["LYV_INPUT"] = "ENTER";
   EXPECT_EQ(RunLyv({"/I-", "/3", "C:\\NOTE.TXT", "C:\\PHOTO.JPG"}, env).exitCode, 5);
+}
+
+// The keys typed with Shift (the script's capital letters are typed so) act
+// as without it: N goes to the next image, Esc ends, F asks for a name.
+TEST_F(LyvShow, ShiftedKeysActAsWithoutShift) {
+  testing_support::WriteHostFile(dir / "N.INI", "IMAGE_DESCRIPTION=NONE\r\n");
+  const std::string first = dir / "first.png", second = dir / "second.png";
+  for (const char* keys : {"N N", "SHIFT+ENTER SHIFT+ESC", "SPACE SHIFT+ESC"}) {
+    env["LYV_INPUT"] = keys;
+    EXPECT_EQ(RunLyv({"/I-", "/In", "/3", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG"}, env).exitCode, 0) << keys;
+  }
+  // F with Shift opens the prompt: what is typed there replaces the image.
+  env["LYV_INPUT"] = "SNAP:" + first + " F SNAP:" + second + " ESC ESC";
+  EXPECT_EQ(RunLyv({"/I-", "/In", "/3", "C:\\PHOTO.JPG"}, env).exitCode, 0);
+  EXPECT_TRUE(ReadHostFile(second) != ReadHostFile(first));
+}
+
+// The byte order of the configuration: this card stores blue first, so an
+// RGB configuration shows every truecolor picture with red and blue swapped,
+// on the JPEG path and the chain's, in 3- and 4-byte modes.
+TEST_F(LyvShow, RgbConfigurationSwapsRedAndBlue) {
+#if !defined(LYV_HAVE_LIBPNG)
+  GTEST_SKIP() << "libpng not found";
+#else
+  const std::string delivered =
+      ReadHostFile(std::filesystem::path(LYV_BINARY).parent_path().string() + "/LYV.CFG");
+  const size_t order = delivered.find("VESA BGR");
+  ASSERT_NE(order, std::string::npos);
+  std::string rgb = delivered;
+  rgb.replace(order, 8, "VESA RGB");
+  testing_support::WriteHostFile(dir / "BGR.CFG", delivered);
+  testing_support::WriteHostFile(dir / "RGB.CFG", rgb);
+  testing_support::WriteHostFile(dir / "TRUE.PNG",
+                                 ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/truecolor.png"));
+  auto shot = [&](const std::string& config, const std::string& mode, const std::string& file,
+                  std::vector<uint8_t>& pixels) {
+    const std::string snapshot = dir / "shot.png";
+    env["LYV_SNAPSHOT"] = snapshot;
+    auto result = RunLyv({"/I-", "/FC:\\" + config, mode, "/K", file}, env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(testing_support::ReadPngRgb(snapshot, width, height, pixels));
+  };
+  for (const char* mode : {"/6", "/7"}) {
+    for (const char* file : {"C:\\PHOTO.JPG", "C:\\TRUE.PNG"}) {
+      SCOPED_TRACE(std::string(mode) + " " + file);
+      std::vector<uint8_t> bgr, swapped;
+      shot("BGR.CFG", mode, file, bgr);
+      shot("RGB.CFG", mode, file, swapped);
+      ASSERT_EQ(bgr.size(), swapped.size());
+      bool differs = false, allSwapped = true;
+      for (size_t i = 0; i + 2 < bgr.size(); i += 3) {
+        differs = differs || bgr[i] != bgr[i + 2];
+        allSwapped = allSwapped && swapped[i] == bgr[i + 2] && swapped[i + 1] == bgr[i + 1] && swapped[i + 2] == bgr[i];
+      }
+      EXPECT_TRUE(differs);
+      EXPECT_TRUE(allSwapped);
+    }
+  }
+#endif
+}
+
+// A PNG or GIF file with a JPEG thumbnail inside shows its own picture.
+TEST_F(LyvShow, FilesWithAJpegThumbnailInsideShowTheirOwnPicture) {
+  const struct {
+    const char* name;
+    std::string withThumbnail, plain;
+  } cases[] = {{"EXIF.PNG", thumbnail_files::PngWithThumbnail(), thumbnail_files::PlainPng()},
+               {"COMMENT.GIF", thumbnail_files::GifWithThumbnail(), thumbnail_files::PlainGif()}};
+  testing_support::WriteHostFile(dir / "N.INI", "IMAGE_DESCRIPTION=NONE\r\n");
+  for (const auto& c : cases) {
+    testing_support::WriteHostFile(dir / c.name, c.withThumbnail);
+    testing_support::WriteHostFile(dir / "PLAIN", c.plain);
+    const std::string thumbnailShot = dir / "thumbnail.png", plainShot = dir / "plain.png";
+    env["LYV_SNAPSHOT"] = thumbnailShot;
+    auto result = RunLyv({"/I-", "/In", "/6", "/K", std::string("C:\\") + c.name}, env);
+    EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
+    env["LYV_SNAPSHOT"] = plainShot;
+    result = RunLyv({"/I-", "/In", "/6", "/K", "C:\\PLAIN"}, env);
+    EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
+    EXPECT_TRUE(ReadHostFile(thumbnailShot) == ReadHostFile(plainShot)) << c.name;
+  }
 }
 
 // The help page, the description line and the prompt are drawn over the

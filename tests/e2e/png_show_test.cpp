@@ -3,8 +3,18 @@
 // plain twin.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +22,7 @@
 #include <png.h>
 #endif
 
+#include "support/png_builder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -68,6 +79,57 @@ TEST(PngShow, InterlacedImageAppearsInTheMiddleOfTheScreen) {
     for (uint32_t x = 0; x < width * 3; ++x)
       ASSERT_EQ(screen[((top + y) * screenWidth) * 3 + left * 3 + x], image[y * width * 3 + x]) << x / 3 << "," << y;
 #endif
+}
+
+// A SIGTERM that arrives while an interlaced image is decoded, as soon as its
+// temporary file appears in TEMP: the run ends through its exit procedures
+// (exit code 128 + 15) and the file is gone.
+TEST(PngShow, ASignalDuringAnInterlacedDecodeLeavesNoTemporaryFile) {
+  testing_support::TempDir dir;
+  testing_support::MakeHostDirectory(dir / "temp");
+  testing_support::WriteHostFile(dir / "BIG.PNG", png_builder::RgbFile(2000, 1500, true));
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (dir / "temp").c_str(), IN_CREATE), 0);
+
+  std::vector<std::string> env{"LYV_HOST=headless", "LYV_DRIVES=C=" + dir.path(), "TEMP=" + (dir / "temp")};
+  for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  std::vector<std::string> args{LYV_BINARY, "/I-", "/3", "C:\\BIG.PNG"};
+  std::vector<char*> envp, argv;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, LYV_BINARY, &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Waits for the file's creation (at most 60 s, so a run that never makes
+  // it cannot hang the test), then signals at once.
+  bool created = false;
+  for (int turn = 0; turn < 600 && !created; ++turn) {
+    pollfd ready{watch, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && std::string(event->name) == "ILPNGTMP.$$$") created = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(watch);
+  ASSERT_TRUE(created);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(std::filesystem::exists(dir / "temp/ILPNGTMP.$$$"));
 }
 
 }  // namespace

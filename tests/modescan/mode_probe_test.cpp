@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -369,6 +374,27 @@ TEST_F(ModeProbe, FileErrors) {
   EXPECT_FALSE(Exists("A"));
 }
 
+// An existing file that is no configuration (by its extension) is never
+// replaced: the open error, exit code 20. An existing configuration is
+// replaced whole, and nothing else is left in its folder.
+TEST_F(ModeProbe, ReplacesConfigurationsOnly) {
+  testing_support::WriteHostFile(dir / "PHOTO.JPG", "a photo");
+  testing_support::WriteHostFile(dir / "VIDEO.CFG", "the old configuration");
+  Start();
+  HaltResult result = Run(Card({}), {"C:\\PHOTO.JPG"});
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_EQ(Console(), "Can't open file \"C:\\PHOTO.JPG\"!\n");
+  EXPECT_EQ(File("PHOTO.JPG"), "a photo");
+  result = Run(Card({}), {"C:\\VIDEO.CFG"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(WithoutDate(File()), Header("Test card"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"PHOTO.JPG", "VIDEO.CFG"}));
+}
+
 TEST(ModeProbeProgram, WritesTheVirtualCardsModes) {
   TempDir dir;
   const auto result =
@@ -389,6 +415,39 @@ TEST(ModeProbeProgram, WritesTheVirtualCardsModes) {
   }
   EXPECT_GT(vesaModes, 0);
   EXPECT_NE(file.find("  640  480  256    640 $4f02 $0101\r\n"), std::string::npos);
+}
+
+// A disk that fills up while the file is written: the working
+// configuration stays as it was and no temporary file is left (a tmpfs of
+// its own, which only root may mount).
+TEST(ModeProbeProgram, AFullDiskKeepsTheWorkingConfiguration) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  TempDir dir;
+  testing_support::MakeHostDirectory(dir / "small");
+  const std::string small = dir / "small";
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs";
+  const std::string old = "VESA BGR\r\n  640  480   16     80 $12 0\r\n  640  480  256    640 $4f02 $0101\r\n";
+  testing_support::WriteHostFile(small + "/LYV.CFG", old);
+  // Fill what is left.
+  {
+    std::FILE* filler = std::fopen((small + "/FILLER").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+  const auto result =
+      testing_support::RunProgramBinary(MODESCAN_BINARY, {"C:\\LYV.CFG"}, {{"LYV_DRIVES", "C=" + small}});
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(small)) names.push_back(entry.path().filename().string());
+  const std::string kept = ReadHostFile(small + "/LYV.CFG");
+  umount(small.c_str());
+  EXPECT_EQ(result.exitCode, 20) << result.out << result.err;
+  EXPECT_EQ(result.out, "Can't write to file \"C:\\LYV.CFG\"!\n");
+  EXPECT_EQ(kept, old);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"FILLER", "LYV.CFG"}));
 }
 
 }  // namespace

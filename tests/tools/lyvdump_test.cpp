@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/thumbnail_files.h"
 
 namespace {
 
@@ -135,6 +136,30 @@ TEST_F(LyvDump, ExitStatusesTellWhatHappened) {
     if (c.status == 3) {
       EXPECT_NE(result.err.find("usage: lyvdump"), std::string::npos) << shown;
     }
+    // A file not decoded is named with its reason, one line.
+    if (c.status == 1) {
+      const std::string input = arguments[arguments.size() == 2 && arguments[0] != "--null" ? 0 : 1];
+      const std::string reason = input.find("MISSING") != std::string::npos ? "no such file" : "not an image";
+      EXPECT_EQ(result.err, "lyvdump: " + input + ": " + reason + "\n") << shown;
+    }
+  }
+}
+
+// A PNG or GIF file with a JPEG thumbnail inside decodes to its own picture.
+TEST_F(LyvDump, FilesWithAJpegThumbnailInsideGiveTheirOwnPicture) {
+  const struct {
+    const char* name;
+    std::string withThumbnail, plain;
+  } cases[] = {{"EXIF.PNG", thumbnail_files::PngWithThumbnail(), thumbnail_files::PlainPng()},
+               {"COMMENT.GIF", thumbnail_files::GifWithThumbnail(), thumbnail_files::PlainGif()}};
+  for (const auto& c : cases) {
+    testing_support::WriteHostFile(dir / c.name, c.withThumbnail);
+    testing_support::WriteHostFile(dir / "PLAIN", c.plain);
+    const Pnm ours = DumpPicture({}, dir / c.name);
+    const Pnm plain = DumpPicture({}, dir / "PLAIN");
+    ASSERT_TRUE(ours.valid() && plain.valid()) << c.name;
+    EXPECT_EQ(ours.width, plain.width) << c.name;
+    EXPECT_TRUE(ours.pixels == plain.pixels) << c.name;
   }
 }
 
@@ -245,6 +270,9 @@ TEST_F(LyvDump, ADisplayThatCannotShowTheImageGivesStatus2) {
     arguments.push_back("--null");
     const RunResult result = Dump(arguments);
     EXPECT_EQ(result.exitCode, c.status) << c.arguments[1] << " " << c.arguments.back() << result.err;
+    if (c.status == 2) {
+      EXPECT_EQ(result.err, "lyvdump: " + arguments[arguments.size() - 2] + ": refused by its decoder\n");
+    }
   }
 }
 

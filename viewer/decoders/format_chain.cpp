@@ -20,6 +20,8 @@ FormatHandler formatChain = NoFormat;
 
 namespace {
 
+bool skipJpeg = false;  // set while OtherFormatClaims runs
+
 enum FormatNumber : uint8_t {
   kGif = 0,
   kJpegFast = 1,
@@ -115,6 +117,16 @@ FormatHandler RegisterFormat(FormatHandler handler) {
   formatChain = handler ? handler : NoFormat;
   return previous;
 }
+
+bool OtherFormatClaims() {
+  skipJpeg = true;
+  imageInfo.outputMode = 5;
+  const bool claimed = formatChain();
+  skipJpeg = false;
+  return claimed;
+}
+
+bool ChainSkipsJpeg() { return skipJpeg; }
 
 bool GreyPaletteTest() {
   if (imageInfo.colourCode > 256) return false;

@@ -36,6 +36,14 @@ void InitFormatChain();
 // caller keeps it as its previousHandler).
 FormatHandler RegisterFormat(FormatHandler handler);
 
+// Runs the chain over the open imageFile with the JPEG handler passing every
+// file on: true when another format claims it. A JPEG stream found behind
+// leading data is often a thumbnail inside such a file (a PNG's eXIf chunk,
+// a GIF comment), and the file's own format comes first.
+bool OtherFormatClaims();
+// True while OtherFormatClaims runs; the JPEG handler then refuses.
+bool ChainSkipsJpeg();
+
 // False above 256 colours; else true when every used entry has
 // max(r, g, b) - min(r, g, b) <= 7.
 bool GreyPaletteTest();

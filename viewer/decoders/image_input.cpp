@@ -10,7 +10,6 @@
 
 #include "viewer/decoders/image_info.h"
 #include "viewer/output/output_pipeline.h"
-#include "viewer/startup/run_state.h"
 
 namespace viewer {
 

@@ -10,6 +10,9 @@
 
 namespace viewer {
 
+// The one input buffer of all decoders and the JPEG decoder: as large as one
+// memory segment allows.
+inline constexpr uint32_t kInputBufferBytes = 65528;
 inline constexpr uint16_t kIoPastEnd = 100;
 
 struct ImageInput {

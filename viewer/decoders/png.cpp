@@ -21,7 +21,6 @@
 #include "viewer/decoders/png_rows.h"
 #include "viewer/decoders/png_state.h"
 #include "viewer/output/output_pipeline.h"
-#include "viewer/startup/run_state.h"
 
 namespace viewer {
 

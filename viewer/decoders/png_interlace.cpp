@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos/environment.h"
+#include "common/file_names.h"
+#include "platform/dos/files.h"
+#include "platform/program.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
 #include "viewer/decoders/png_state.h"
@@ -156,11 +158,10 @@ void NextPass() {
   BeginPass(next);
 }
 
-std::string TempDirectory() {
-  std::string directory = dos::GetEnv("TEMP").value_or(dos::GetEnv("TMP").value_or("C:\\"));
-  if (directory.empty() || directory.back() != '\\') directory += '\\';
-  return directory;
-}
+// Any end of the program while the file exists (a signal during the decode
+// ends it through the exit procedures) deletes it, as the end of the decode
+// does.
+void DeleteTempFileAtExit() { EndPasses(); }
 
 }  // namespace
 
@@ -188,7 +189,7 @@ bool StartPasses() {
   BeginPass(0);
   if (png.keptPasses == 0) return true;
   if (png.writeBuffer == nullptr) return false;
-  const std::string name = TempDirectory() + kTempName;
+  const std::string name = common::TempDirectory() + kTempName;
   const dos::DosError error = dos::Create(name, 0, png.tempFile);
   if (error != dos::kOk) {
     imageInput.ioResult = error;
@@ -196,13 +197,17 @@ bool StartPasses() {
   }
   png.tempName = name;
   png.tempOpen = png.tempWriting = true;
+  platform::AddExitProcedure(DeleteTempFileAtExit);
   return true;
 }
 
 void EndPasses() {
   if (png.tempOpen) dos::Close(png.tempFile);
   png.tempOpen = png.tempWriting = false;
-  if (!png.tempName.empty()) dos::Delete(png.tempName);
+  if (!png.tempName.empty()) {
+    dos::Delete(png.tempName);
+    platform::RemoveExitProcedure(DeleteTempFileAtExit);
+  }
   png.tempName.clear();
 }
 

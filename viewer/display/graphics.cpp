@@ -17,6 +17,7 @@
 #include "platform/video/video_bios.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/display/image_store.h"
+#include "viewer/output/output_codes.h"
 #include "viewer/startup/driver_file.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
@@ -77,8 +78,9 @@ bool AllowedClass(uint8_t mask, uint8_t colourClass) { return colourClass < 8 &&
 }  // namespace
 
 uint8_t OutputClassOf(uint8_t colourClass) {
-  static constexpr uint8_t kClasses[] = {1, 1, 2, 3, 4, 4, 5};
-  return colourClass < sizeof kClasses ? kClasses[colourClass] : 1;
+  static constexpr uint8_t kClasses[] = {kOutputGrey16, kOutputGrey16, kOutputGrey256, kOutput256,
+                                         kOutputHicolor, kOutputHicolor, kOutputTruecolor};
+  return colourClass < sizeof kClasses ? kClasses[colourClass] : kOutputGrey16;
 }
 
 void InitGraphics() {
@@ -174,7 +176,7 @@ uint8_t Nearest256Mode(uint16_t& modeIndex) {
   return OutputClassOf(ModeAt(chosen).colourClass);
 }
 
-void ModeForImage() {
+void ModeForImage(Fitting fitting) {
   const bool grey = imageInfo.isGrey || options.FORCE_GREY;
   if (options.AUTO_MODE) {
     uint8_t mask;
@@ -191,18 +193,18 @@ void ModeForImage() {
     AutoMode(imageInfo.width, imageInfo.height, mask);
   }
   uint8_t outputMode = OutputClassOf(ModeAt(run.currentModeIndex).colourClass);
-  if (outputMode >= 4 && (imageInfo.colourCode <= 256 || options.FORCE_GREY))
+  if (outputMode >= kOutputHicolor && (imageInfo.colourCode <= 256 || options.FORCE_GREY))
     outputMode = Nearest256Mode(run.currentModeIndex);
   if (options.FORCE_GREY)
-    outputMode = outputMode == 1 ? 7 : 2;
-  else if (outputMode == 1)
-    outputMode = 8;
-  else if (outputMode == 3 && options.HIQUALITY_256_COLORS)
-    outputMode = 11;
+    outputMode = outputMode == kOutputGrey16 ? kOutput16Grey : kOutputGrey256;
+  else if (outputMode == kOutputGrey16)
+    outputMode = kOutput16Colour;
+  else if (outputMode == kOutput256 && options.HIQUALITY_256_COLORS)
+    outputMode = kOutputHq256;
   imageInfo.outputMode = outputMode;
   const VideoMode& mode = ModeAt(run.currentModeIndex);
-  graphics.hicolor15 = mode.colourClass == 4;
-  if (graphicsHooks.fitImage && ImageMustFit(mode)) {
+  graphics.hicolor15 = mode.colourClass == kClass32K;
+  if (fitting == Fitting::kWhenNeeded && graphicsHooks.fitImage && ImageMustFit(mode)) {
     const TextWindow& w = run.textWindow;
     if (graphics.cellHeight != 0) {
       graphicsHooks.fitImage(static_cast<uint16_t>((w.right - w.left + 1) * 8),
@@ -219,13 +221,17 @@ bool ImageMustFit(const VideoMode& mode) {
 }
 
 void SelectMode(uint16_t modeIndex, bool switchNow) {
+  SelectModeFor(modeIndex, switchNow, imageInfo.width, imageInfo.height);
+}
+
+void SelectModeFor(uint16_t modeIndex, bool switchNow, uint16_t width, uint16_t height) {
   if (videoConfiguration.lastModeIndex < 0) return;
   if (modeIndex > videoConfiguration.lastModeIndex) modeIndex = 0;
   graphics.currentMode = ModeAt(modeIndex);
   if (switchNow) SetVideoMode();
   graphics.screenWidth = graphics.currentMode.width;
   graphics.screenHeight = graphics.currentMode.height;
-  const int imageWidth = imageInfo.width, imageHeight = imageInfo.height;
+  const int imageWidth = width, imageHeight = height;
   graphics.visibleWidth = static_cast<uint16_t>(std::min<int>(imageWidth, graphics.screenWidth));
   if (graphics.cellHeight != 0) {
     // Centred in the text window; the halving rounds down, also when the

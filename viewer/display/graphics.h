@@ -50,8 +50,11 @@ extern GraphicsHooks graphicsHooks;
 void InitGraphics();
 // The start mode from DEFAULT_MODE_HEIGHT and DEFAULT_MODE_COLORS.
 void InitialMode();
-// The mode and outputMode for imageInfo.
-void ModeForImage();
+// Whether ModeForImage sets up the scaling of an image that must fit.
+enum class Fitting : uint8_t { kWhenNeeded, kNever };
+// The mode and outputMode for imageInfo (kNever: the JPEG fast path, which
+// never scales, asks only for the mode).
+void ModeForImage(Fitting fitting = Fitting::kWhenNeeded);
 // Whether imageInfo's image, shown in mode, is scaled to fit (with
 // FIT_TO_SCREEN: into the text window, or when larger than the screen).
 bool ImageMustFit(const VideoMode& mode);
@@ -59,7 +62,10 @@ bool ImageMustFit(const VideoMode& mode);
 void AutoMode(uint16_t width, uint16_t height, uint8_t classMask);
 // Moves the mode index to a 256-colour mode; returns that mode's class.
 uint8_t Nearest256Mode(uint16_t& modeIndex);
+// Selects mode modeIndex (set at once when switchNow) and places an image of
+// imageInfo's size, or of the size given (the size it is shown at), on it.
 void SelectMode(uint16_t modeIndex, bool switchNow);
+void SelectModeFor(uint16_t modeIndex, bool switchNow, uint16_t imageWidth, uint16_t imageHeight);
 void SetVideoMode();
 void InstallRowWriters();
 void ClearScreen();

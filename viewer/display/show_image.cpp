@@ -21,6 +21,7 @@
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/display_palette.h"
 #include "viewer/output/hq_palette.h"
+#include "viewer/output/output_codes.h"
 #include "viewer/output/output_pipeline.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
@@ -38,20 +39,20 @@ const VideoMode& CurrentModeEntry() {
 // The JPEG output class of an output mode.
 uint16_t JpegClassOf(uint8_t outputMode) {
   switch (outputMode) {
-    case 1: case 7: case 8: return 1;
-    case 2: return 2;
-    case 3: case 11: return 3;
-    case 4: return 4;
-    default: return 5;
+    case kOutputGrey16: case kOutput16Grey: case kOutput16Colour: return kJpegGrey16;
+    case kOutputGrey256: return kJpegGrey256;
+    case kOutput256: case kOutputHq256: return kJpeg332;
+    case kOutputHicolor: return kJpegHicolor;
+    default: return kJpegTruecolor;
   }
 }
 
 // The value with every bit set in the pixel format of a class.
 uint32_t AllBitsOf(uint16_t jpegClass) {
   switch (jpegClass) {
-    case 1: return 15;
-    case 4: return 0xFFFF;
-    case 5: return 0xFFFFFF;
+    case kJpegGrey16: return 15;
+    case kJpegHicolor: return 0xFFFF;
+    case kJpegTruecolor: return 0xFFFFFF;
     default: return 255;
   }
 }
@@ -59,12 +60,7 @@ uint32_t AllBitsOf(uint16_t jpegClass) {
 // The selection of the mode and the window, with the image centred by the
 // size it is shown at.
 void OpenWindowFor(uint16_t width, uint16_t height, uint16_t pixelBytes) {
-  const uint16_t sourceWidth = imageInfo.width, sourceHeight = imageInfo.height;
-  imageInfo.width = width;
-  imageInfo.height = height;
-  SelectMode(run.currentModeIndex, options.VIEW_WHILE_LOADING);
-  imageInfo.width = sourceWidth;
-  imageInfo.height = sourceHeight;
+  SelectModeFor(run.currentModeIndex, options.VIEW_WHILE_LOADING, width, height);
   OpenImageWindow(width, height, pixelBytes, graphics.screenWidth, graphics.screenHeight, graphics.imageLeft,
                   graphics.imageTop);
   if (options.VIEW_WHILE_LOADING && options.IMAGE_DESCRIPTION != 0 && viewHooks.showDescription != nullptr)
@@ -87,10 +83,7 @@ FastPath ShowJpeg(const std::string& name) {
   const bool grey = jpeg.jpegComponents == 1;
   // The mode first, without scaling: only the output stage scales, so an
   // image that must fit takes the chain.
-  const FitImage fit = graphicsHooks.fitImage;
-  graphicsHooks.fitImage = nullptr;
-  ModeForImage();
-  graphicsHooks.fitImage = fit;
+  ModeForImage(Fitting::kNever);
   if (ImageMustFit(CurrentModeEntry())) {
     JpegClose();
     return FastPath::kNotTaken;
@@ -101,17 +94,17 @@ FastPath ShowJpeg(const std::string& name) {
     return FastPath::kFailed;
   }
   uint16_t jpegClass = JpegClassOf(imageInfo.outputMode);
-  if (jpegClass > 2 && (grey || options.FORCE_GREY)) {
-    if (jpegClass > 3) Nearest256Mode(run.currentModeIndex);
-    jpegClass = 2;
-  } else if (jpegClass == 3 && options.HIQUALITY_256_COLORS && BuildHqPalette(name)) {
-    jpegClass = 11;
+  if (jpegClass > kJpegGrey256 && (grey || options.FORCE_GREY)) {
+    if (jpegClass > kJpeg332) Nearest256Mode(run.currentModeIndex);
+    jpegClass = kJpegGrey256;
+  } else if (jpegClass == kJpeg332 && options.HIQUALITY_256_COLORS && BuildHqPalette(name)) {
+    jpegClass = kJpegHq256;
   }
   jpeg.jpegOutput = jpegClass;
-  jpeg.byteOrderBgr = true;
+  jpeg.byteOrderBgr = videoConfiguration.byteOrderBgr;
   jpeg.hicolorDither = options.HICOLOR_DITHER;
-  jpeg.hicolor16 = CurrentModeEntry().colourClass == 5;
-  jpeg.hqMap = jpegClass == 11 ? HqMap() : nullptr;
+  jpeg.hicolor16 = CurrentModeEntry().colourClass == kClass64K;
+  jpeg.hqMap = jpegClass == kJpegHq256 ? HqMap() : nullptr;
   JpegPrepare();
   if (jpeg.jpegError != kJpegOk) {
     JpegClose();
@@ -138,12 +131,12 @@ FastPath ShowJpeg(const std::string& name) {
   JpegClose();
   uint16_t displayColours = 256;
   switch (jpegClass) {
-    case 1: Grey16Palette(); displayColours = 16; break;
-    case 2: GreyRampPalette(); break;
-    case 3: Palette332(); break;
-    case 4: displayColours = jpeg.hicolor16 ? 272 : 271; break;
-    case 5: displayColours = 280; break;
-    default: break;  // 11: BuildHqPalette made its palette
+    case kJpegGrey16: Grey16Palette(); displayColours = 16; break;
+    case kJpegGrey256: GreyRampPalette(); break;
+    case kJpeg332: Palette332(); break;
+    case kJpegHicolor: displayColours = jpeg.hicolor16 ? 272 : 271; break;
+    case kJpegTruecolor: displayColours = 280; break;
+    default: break;  // kJpegHq256: BuildHqPalette made its palette
   }
   output.displayColours = displayColours;
   interfaceColours.drawColour = 0;  // the palette changed: chosen again
@@ -155,14 +148,14 @@ FastPath ShowJpeg(const std::string& name) {
 
 bool ShowThroughChain(const std::string& name) {
   if (!OpenImageFile(name)) { return false; }
-  imageInfo.outputMode = 5;
+  imageInfo.outputMode = kOutputTruecolor;
   if (!formatChain()) {
     CloseImageFile();
     return false;
   }
   ModeForImage();  // sets up the scaling when the image must fit
   output.hicolor15 = graphics.hicolor15;
-  output.byteOrderBgr = true;
+  output.byteOrderBgr = videoConfiguration.byteOrderBgr;
   output.hicolorDither = options.HICOLOR_DITHER;
   output.hqImageName = name;
   if (!decodeSteps.beginDecode()) {

@@ -15,7 +15,6 @@
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/output_pipeline.h"
-#include "viewer/startup/run_state.h"
 
 namespace viewer {
 
@@ -27,7 +26,7 @@ struct ChainState {
 };
 ChainState chain;
 
-bool JpegChainHandler() { return JpegChainProbe() || chain.previousHandler(); }
+bool JpegChainHandler() { return (!ChainSkipsJpeg() && JpegChainProbe()) || chain.previousHandler(); }
 
 void RestoreConverter() {
   if (chain.converterSwitched) jpeg.byteOrderBgr = false;
@@ -55,11 +54,19 @@ void JpegDescribeImage(uint8_t greyFormatCode) {
 
 const char* JpegFormatLabel() { return jpeg.jpegComponents == 1 ? "grey  JPG" : "color JPG"; }
 
+bool JpegStreamIsTheFile(const std::string& name) {
+  if (!jpeg.startBehindData) return true;
+  if (!OpenImageFile(name)) return true;
+  const bool other = OtherFormatClaims();
+  CloseImageFile();
+  return !other;
+}
+
 bool JpegOpenImage(const std::string& name) {
   JpegOpen(name);
   if (jpeg.jpegError != kJpegOk) return false;
   JpegReadHeaders();
-  if (jpeg.jpegError != kJpegOk) {
+  if (jpeg.jpegError != kJpegOk || !JpegStreamIsTheFile(name)) {
     JpegClose();
     return false;
   }

@@ -17,9 +17,15 @@ void JpegRegister();
 void JpegDescribeImage(uint8_t greyFormatCode);
 // "grey  JPG" or "color JPG".
 const char* JpegFormatLabel();
+// After a header pass over the file: false when its JPEG stream lay behind
+// leading data and another format of the chain claims the file (a thumbnail
+// inside a PNG or GIF); files that begin with their stream are JPEG files.
+// The fast path, lyvdump and the identification of files ask it.
+bool JpegStreamIsTheFile(const std::string& name);
 // The fast path's start: opens the file and reads its headers; on success
 // imageInfo describes the image (format code 1 or 129, label, file size) and
-// the file stays open for the scan, otherwise it is closed and false returned.
+// the file stays open for the scan, otherwise it is closed and false returned
+// (also for a stream that JpegStreamIsTheFile gives to another format).
 bool JpegOpenImage(const std::string& name);
 
 // The probe: reads the headers and the scan header of imageFile, fills

@@ -20,6 +20,18 @@ enum JpegResult : uint16_t {
   kJpegNoMemory = 5,
 };
 
+// Why a header pass gave kJpegUnsupported, for the line that names a file
+// not shown. kRefusedProcess: the frame marker (SOF2 progressive, SOF3
+// lossless, DAC arithmetic ...) is in refusedMarker.
+enum JpegRefusal : uint8_t {
+  kRefusedNothing = 0,
+  kRefusedProcess,
+  kRefusedPrecision,
+  kRefusedComponents,
+  kRefusedWidth,
+  kRefusedSampling,
+};
+
 struct JpegComponent {
   uint16_t quantTable = 0;
   uint16_t acTable = 0;
@@ -44,6 +56,10 @@ struct JpegState {
   platform::dos::Handle jpegFile = 0;
   bool ownFile = false;
   uint32_t jpegFileSize = 0;
+  // The start of image was found behind other data (not at offset 0).
+  bool startBehindData = false;
+  uint8_t refusal = kRefusedNothing;
+  uint8_t refusedMarker = 0;
   // Frame.
   bool frameRead = false;
   uint16_t jpegWidth = 0, jpegHeight = 0;

@@ -82,8 +82,15 @@ bool NextMarker() {
 
 // The frame header; with storeComponents false only width, height and the
 // component count are kept (the file-information pass). False = refused.
+// Notes why the frame was refused; false.
+bool Refuse(JpegRefusal why) {
+  jpeg.refusal = why;
+  jpeg.refusedMarker = stream.marker;
+  return false;
+}
+
 bool ReadFrameHeader(bool storeComponents) {
-  if (stream.marker > 0xC1) return false;
+  if (stream.marker > 0xC1) return Refuse(kRefusedProcess);
   if (!ReadLength()) return false;
   uint8_t fields[6];
   if (!ReadField(fields, sizeof fields)) return false;
@@ -91,11 +98,14 @@ bool ReadFrameHeader(bool storeComponents) {
   const uint16_t height = static_cast<uint16_t>(fields[1] << 8 | fields[2]);
   const uint16_t width = static_cast<uint16_t>(fields[3] << 8 | fields[4]);
   const uint8_t count = fields[5];
-  if (stream.remaining - 6 != 3 * count || precision != 8 || (count != 1 && count != 3)) return false;
+  if (precision != 8) return Refuse(kRefusedPrecision);
+  if (count != 1 && count != 3) return Refuse(kRefusedComponents);
+  if (stream.remaining - 6 != 3 * count) return false;
   uint8_t records[9];
   if (!ReadField(records, 3u * count)) return false;
   stream.remaining = 0;
-  if (width == 0 || height == 0 || width > kMaxWidth) return false;
+  if (width > kMaxWidth) return Refuse(kRefusedWidth);
+  if (width == 0 || height == 0) return false;
 
   uint8_t h[3], v[3];
   for (int i = 0; i < count; ++i) {
@@ -106,16 +116,16 @@ bool ReadFrameHeader(bool storeComponents) {
   }
   uint8_t sampling = 0;
   if (count == 1) {
-    if (h[0] != 1 || v[0] != 1) return false;
+    if (h[0] != 1 || v[0] != 1) return Refuse(kRefusedSampling);
     sampling = 0;
   } else {
-    if (h[1] != 1 || v[1] != 1 || h[2] != 1 || v[2] != 1) return false;
+    if (h[1] != 1 || v[1] != 1 || h[2] != 1 || v[2] != 1) return Refuse(kRefusedSampling);
     if (h[0] == 1) {
-      if (v[0] != 1) return false;
+      if (v[0] != 1) return Refuse(kRefusedSampling);
       sampling = 3;
     } else {
       // The MCU rows decode a first component two blocks wide only.
-      if (h[0] != 2 || (v[0] != 1 && v[0] != 2)) return false;
+      if (h[0] != 2 || (v[0] != 1 && v[0] != 2)) return Refuse(kRefusedSampling);
       sampling = v[0];
     }
   }
@@ -222,6 +232,7 @@ void SkipByLength() {
 // Both passes begin alike; false when no start of image was found.
 bool BeginPass() {
   jpeg.jpegError = kJpegOk;
+  jpeg.refusal = kRefusedNothing;
   stream.marker = 0;
   jpeg.restartInterval = 0;
   jpeg.frameRead = false;
@@ -285,6 +296,7 @@ void JpegClose() {
 }
 
 uint8_t JpegFindStart() {
+  jpeg.startBehindData = false;
   uint8_t first = 0;
   if (!ReadByte(first)) return 0;
   if (first == 0xFF) {
@@ -312,6 +324,7 @@ uint8_t JpegFindStart() {
         jpeg.jpegError = kJpegReadFailed;
         return 0;
       }
+      jpeg.startBehindData = true;
       return 0xD8;
     }
   }
@@ -343,6 +356,7 @@ void JpegReadHeaders() {
         ReachScan();
         return;
       case 0xCC:  // arithmetic coding conditioning
+        Refuse(kRefusedProcess);
         jpeg.jpegError = kJpegUnsupported;
         return;
       case 0xDB:

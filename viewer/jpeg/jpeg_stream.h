@@ -23,7 +23,8 @@ void JpegOpen(const std::string& name);
 void JpegClose();
 
 // Finds FF D8 at the start, or FF D8 FF within the 2047 bytes behind a first
-// byte that is not FF; returns the marker code found (D8 on success).
+// byte that is not FF; returns the marker code found (D8 on success) and
+// sets startBehindData when the stream was found by the search.
 uint8_t JpegFindStart();
 
 // The decoding pass: reads every table up to the first scan header and

@@ -18,7 +18,7 @@
 #include "viewer/output/converters.h"
 #include "viewer/output/display_palette.h"
 #include "viewer/output/hq_palette.h"
-#include "viewer/startup/run_state.h"
+#include "viewer/output/output_codes.h"
 
 namespace viewer {
 
@@ -55,19 +55,19 @@ bool ChooseConverter(uint8_t mode, SourceKind kind) {
     output.convertRows = convert;
   };
   switch (mode) {
-    case 5:
+    case kOutputTruecolor:
       if (palette) set(280, 3, output.byteOrderBgr ? PaletteToBgr : PaletteToRgb);
       else if (hicolor) set(280, 3, output.byteOrderBgr ? HicolorToBgr : HicolorToRgb);
       else set(280, 3, output.byteOrderBgr ? TrueToBgr : TrueToRgb);
       return true;
-    case 4:
+    case kOutputHicolor:
       if (palette) return false;
       if (output.hicolor15)
         set(271, 2, hicolor ? KeepPixels : output.hicolorDither ? TrueToHicolor15Dither : TrueToHicolor15);
       else
         set(272, 2, hicolor ? Hicolor15To16 : output.hicolorDither ? TrueToHicolor16Dither : TrueToHicolor16);
       return true;
-    case 2:
+    case kOutputGrey256:
       if (palette) {
         MakeGreyPalette();
         set(256, 1, KeepPixels);
@@ -76,23 +76,23 @@ bool ChooseConverter(uint8_t mode, SourceKind kind) {
         set(256, 1, hicolor ? HicolorToGrey256 : TrueToGrey256);
       }
       return true;
-    case 3:
-    case 11: {
+    case kOutput256:
+    case kOutputHq256: {
       if (palette) {
         set(256, 1, KeepPixels);
         return true;
       }
-      const bool mapped = mode == 11 && output.hqPaletteReady && HqMap();
+      const bool mapped = mode == kOutputHq256 && output.hqPaletteReady && HqMap();
       if (!mapped) Palette332();
       StageProc convert = mapped ? (hicolor ? HicolorToHq : TrueToHq) : (hicolor ? HicolorTo332 : TrueTo332);
       set(256, 1, convert);
       return true;
     }
-    case 1: set(16, 1, palette ? PaletteToGrey16 : hicolor ? HicolorToGrey16 : TrueToGrey16); return true;
-    case 0: set(16, 1, palette ? PaletteToPreview8 : hicolor ? HicolorToPreview8 : TrueToPreview8); return true;
-    case 6: set(16, 1, palette ? PaletteToPreview4 : hicolor ? HicolorToPreview4 : TrueToPreview4); return true;
-    case 7:
-    case 8:
+    case kOutputGrey16: set(16, 1, palette ? PaletteToGrey16 : hicolor ? HicolorToGrey16 : TrueToGrey16); return true;
+    case kOutputPreview8: set(16, 1, palette ? PaletteToPreview8 : hicolor ? HicolorToPreview8 : TrueToPreview8); return true;
+    case kOutputPreview4: set(16, 1, palette ? PaletteToPreview4 : hicolor ? HicolorToPreview4 : TrueToPreview4); return true;
+    case kOutput16Grey:
+    case kOutput16Colour:
       // Only palettes of at most 16 colours are still in these modes here.
       if (!palette || imageInfo.colourCode > 16) return false;
       set(16, 1, KeepPixels);
@@ -147,12 +147,16 @@ void SetScaling(uint16_t maxWidth, uint16_t maxHeight) {
   const uint32_t sw = output.sourceWidth, sh = output.sourceHeight;
   uint32_t width = 0, height = 0;
   if (sw != 0 && sh != 0) {
-    // 320 x 200 is the one display whose pixels are not square: widen by 6/5.
-    if (maxWidth == 320 && maxHeight == 200)
+    // 320 x 200 is the one display whose pixels are not square (each 6/5 as
+    // high as wide): widths are widened by 6/5 and heights kept in the same
+    // proportion, so the picture keeps its shape both ways.
+    if (maxWidth == 320 && maxHeight == 200) {
       width = (sw * 6 / 5) * maxHeight / sh;
-    else
+      height = sh * maxWidth * 5 / (sw * 6);
+    } else {
       width = sw * maxHeight / sh;
-    height = sh * maxWidth / sw;
+      height = sh * maxWidth / sw;
+    }
     width = std::min<uint32_t>(width, maxWidth);
     height = std::min<uint32_t>(height, maxHeight);
     // A very flat or very narrow image still keeps one row and one column, so
@@ -192,32 +196,33 @@ bool BeginOutput() {
   const uint16_t colourCode = imageInfo.colourCode;
   const SourceKind kind = KindOf(colourCode);
   uint8_t mode = imageInfo.outputMode;
-  const bool knownMode = mode <= 8 || mode == 11;
-  if (kind == SourceKind::kOther || !knownMode || (mode == 4 && kind == SourceKind::kPalette)) return false;
+  const bool knownMode = mode <= kOutput16Colour || mode == kOutputHq256;
+  if (kind == SourceKind::kOther || !knownMode || (mode == kOutputHicolor && kind == SourceKind::kPalette)) return false;
 
-  if (mode == 11 && colourCode > 256 && !(output.hqPaletteReady && HqMap()))
+  if (mode == kOutputHq256 && colourCode > 256 && !(output.hqPaletteReady && HqMap()))
     output.hqPaletteReady = BuildHqPalette(output.hqImageName);
 
   // A 16-colour display shows in 16 greys whatever has more than 16 colours;
   // the 8-bit image palette gives the greys before the grey palette replaces it.
   bool greyPaletteInstalled = false;
-  const bool sixteen = mode == 0 || mode == 1 || (mode >= 6 && mode <= 8);
+  const bool sixteen =
+      mode == kOutputPreview8 || mode == kOutputGrey16 || (mode >= kOutputPreview4 && mode <= kOutput16Colour);
   if (sixteen) {
-    if (mode <= 6 || colourCode > 16) {
+    if (mode <= kOutputPreview4 || colourCode > 16) {
       if (colourCode <= 256) MakeGreyIndex();
       Grey16Palette();
       greyPaletteInstalled = true;
-      if (mode >= 7) mode = imageInfo.outputMode = 1;
-    } else if (mode == 7) {
+      if (mode >= kOutput16Grey) mode = imageInfo.outputMode = kOutputGrey16;
+    } else if (mode == kOutput16Grey) {
       MakeGreyPalette();
     }
   }
   if (!ChooseConverter(mode, kind)) return false;
-  if (mode == 0) {
+  if (mode == kOutputPreview8) {
     output.bandLast = 0;
     output.shownWidth = static_cast<uint16_t>((imageInfo.width + 7u) / 8);
     output.shownHeight = static_cast<uint16_t>((imageInfo.height + 7u) / 8);
-  } else if (mode == 6) {
+  } else if (mode == kOutputPreview4) {
     output.bandLast = 1;
     output.shownWidth = static_cast<uint16_t>((imageInfo.width + 3u) / 4);
     output.shownHeight = static_cast<uint16_t>((imageInfo.height + 3u) / 4);

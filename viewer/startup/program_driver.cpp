@@ -27,6 +27,7 @@
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/display_palette.h"
+#include "viewer/output/output_codes.h"
 #include "viewer/output/output_pipeline.h"
 #include "viewer/startup/command_line.h"
 #include "viewer/startup/error_reports.h"
@@ -51,12 +52,25 @@ void SoundErrorBeep() {
 
 bool TextWindowSet() { return run.textWindow.left != -1 || run.textWindow.top != -1; }
 
+// The name ShowImage shows a file by: upper-cased, expanded, 79 characters.
+std::string ImagePath(const std::string& fileName) {
+  return common::ExpandPath(common::UpperCase(fileName)).substr(0, common::kMaxPath);
+}
+
+// A file of the batch that is not shown: exit code 5, and its name with the
+// reason for the host (the screen stays as it is).
+void BatchFileNotShown(const std::string& name) {
+  run.exitCode = kExitImageNotShown;
+  const std::string path = ImagePath(name);
+  ReportFileNotShown("lyv", path, path);
+}
+
 // Shows one image of the batch and waits for its keys.
 void ShowBatchFile(const std::string& name) {
   if (run.ShowImage(name)) {
     AfterImageKeys();
   } else {
-    run.exitCode = kExitImageNotShown;
+    BatchFileNotShown(name);
   }
 }
 
@@ -154,8 +168,7 @@ void RunViewer() {
 
 bool ShowImage(const std::string& fileName) {
   run.currentModeIndex = static_cast<uint16_t>(std::max<int16_t>(run.defaultModeIndex, 0));
-  const std::string fullName = common::ExpandPath(common::UpperCase(fileName)).substr(0, common::kMaxPath);
-  if (ShowImageFile(fullName)) return true;
+  if (ShowImageFile(ImagePath(fileName))) return true;
   SoundErrorBeep();
   return false;
 }
@@ -202,7 +215,7 @@ void AfterImageKeys() {
   for (;;) {
     if (!pendingName.empty()) {
       if (!run.ShowImage(pendingName)) {
-        run.exitCode = kExitImageNotShown;
+        BatchFileNotShown(pendingName);
         return;
       }
       pendingName.clear();
@@ -253,10 +266,11 @@ void CaptureTextScreen() {
   SaveTextColours();
   // The mode is really set now; from then on images are drawn in it.
   const VideoMode& textWindowMode = videoConfiguration.videoModeTable[static_cast<size_t>(mode)];
-  imageInfo.outputMode = textWindowMode.colourClass == 1 ? 8 : 3;
+  const bool sixteenColours = textWindowMode.colourClass == kClass16;
+  imageInfo.outputMode = sixteenColours ? kOutput16Colour : kOutput256;
   graphics.cellHeight = 0;
   SelectMode(run.currentModeIndex, true);
-  MapTextColours(textWindowMode.colourClass == 1 ? 16 : 256);
+  MapTextColours(sixteenColours ? 16 : 256);
   LoadRomFont();
   graphics.cellHeight = static_cast<uint16_t>(textWindowMode.height / 25);
   for (int row = 0; row < 25; ++row)

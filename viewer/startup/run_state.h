@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
-namespace viewer {
+// The input buffer's size (kInputBufferBytes) is the decoder input's.
+#include "viewer/decoders/image_input.h"
 
-inline constexpr uint32_t kInputBufferBytes = 65528;
+namespace viewer {
 
 struct TextWindow {
   int16_t left = -1, right = -1, top = -1, bottom = -1;

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos/environment.h"
 #include "platform/program.h"
+#include "viewer/output/output_codes.h"
 #include "viewer/startup/driver_file.h"
 #include "viewer/startup/error_reports.h"
 #include "viewer/startup/option_variables.h"
@@ -32,8 +33,9 @@ struct ColourSpecification {
   std::string_view text;
   uint16_t colourClass;
 };
-constexpr ColourSpecification kColourSpecifications[] = {{"4", 1},   {"16", 1},  {"8", 3},    {"256", 3}, {"15", 4},
-                                                         {"32K", 4}, {"64K", 5}, {"24", 6},   {"16M", 6}};
+constexpr ColourSpecification kColourSpecifications[] = {
+    {"4", kClass16},    {"16", kClass16},   {"8", kClass256},  {"256", kClass256}, {"15", kClass32K},
+    {"32K", kClass32K}, {"64K", kClass64K}, {"24", kClass16M}, {"16M", kClass16M}};
 
 struct OptionLetter {
   char letter;
@@ -130,9 +132,9 @@ void FindUiModes() {
   for (int16_t i = 0; i <= config.lastModeIndex; ++i) {
     const VideoMode& mode = config.videoModeTable[static_cast<size_t>(i)];
     if (mode.width != 640) continue;
-    if (mode.height == 480 && mode.colourClass == 1) config.uiMode16 = i;
-    if (mode.height == 480 && mode.colourClass == 3) config.uiMode256 = i;
-    if (mode.height == 400 && mode.colourClass == 3) mode400 = i;
+    if (mode.height == 480 && mode.colourClass == kClass16) config.uiMode16 = i;
+    if (mode.height == 480 && mode.colourClass == kClass256) config.uiMode256 = i;
+    if (mode.height == 400 && mode.colourClass == kClass256) mode400 = i;
   }
   if (options.INTERFACE_256_COLORS && config.uiMode256 < 0) options.INTERFACE_256_COLORS = false;
   if (!options.INTERFACE_256_COLORS && config.uiMode16 < 0) options.INTERFACE_256_COLORS = true;
@@ -157,10 +159,14 @@ std::string ModeListLine(int index) {
 void ReadVideoConfiguration() {
   const std::string& name = run.cfgFileName;
   std::string path;
-  if (name.find('\\') != std::string::npos)
+  // A name with a directory ('/' counts as '\\') is used as it is; else the
+  // name (the one of /F or CFG=, not always LYV.CFG) in C:\\LYV, else in
+  // the program's folder.
+  const std::string ownFolderFile = "C:\\LYV\\" + name;
+  if (name.find_first_of("\\/") != std::string::npos)
     path = name;
-  else if (common::FileExists("C:\\LYV\\LYV.CFG"))
-    path = "C:\\LYV\\LYV.CFG";
+  else if (common::FileExists(ownFolderFile))
+    path = ownFolderFile;
   else
     path = common::UpperCase(platform::dos::ProgramDirectory()) + name;
   ReadVideoConfigFile(path, name);

@@ -1,5 +1,7 @@
 #include "viewer/ui/view_input.h"
 
+#include <span>
+
 #include "common/keyboard.h"
 #include "common/mouse.h"
 #include "platform/host.h"
@@ -8,6 +10,10 @@
 
 namespace viewer {
 namespace {
+
+// The keys of the view with an action of their own under Shift: none, so
+// Shift+N, Shift+F and Shift+Esc act as N, F and Esc.
+constexpr std::span<const uint16_t> kViewShiftActions{};
 
 uint16_t ButtonKey(uint8_t buttons) {
   switch (buttons) {
@@ -41,7 +47,7 @@ uint16_t ReadViewInput() {
     PointerUpdate();
   }
   if (common::KeyAvailable()) key = common::ReadInterfaceKey();
-  return key;
+  return common::KeyForTable(key, kViewShiftActions);
 }
 
 }  // namespace viewer

@@ -5,7 +5,8 @@
 
 namespace viewer {
 
-// The key code of a waiting key or a bound mouse button, or 0 for nothing.
+// The key code of a waiting key or a bound mouse button, or 0 for nothing;
+// Shift counts only for keys the view has a Shift action for.
 uint16_t ReadViewInput();
 // True when a key is waiting or (with the mouse in use) a button is down.
 bool ViewInputWaiting();

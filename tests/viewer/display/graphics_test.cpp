@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/video/card.h"
 #include "support/test_support.h"
 #include "viewer/decoders/image_info.h"
@@ -120,6 +123,34 @@ TEST_F(Graphics, ModeForImageChoosesTheOutputMode) {
     EXPECT_EQ(run.currentModeIndex, c.expectedMode) << c.mode << " " << c.colourCode;
     EXPECT_EQ(imageInfo.outputMode, c.expectedOutput) << c.mode << " " << c.colourCode;
   }
+}
+
+// The scaling is asked for only when the image must fit and fitting is
+// allowed; the placement follows the size given, imageInfo stays as it is.
+std::vector<std::pair<int, int>> fitted;
+void RecordFit(uint16_t width, uint16_t height) { fitted.emplace_back(width, height); }
+
+TEST_F(Graphics, FittingAndPlacementFollowTheirArguments) {
+  SetTable({{640, 480, 3}});
+  options.FIT_TO_SCREEN = true;
+  graphicsHooks.fitImage = RecordFit;
+  imageInfo.width = 1000;
+  imageInfo.height = 800;
+  imageInfo.colourCode = 256;
+  fitted.clear();
+  ModeForImage(Fitting::kNever);
+  EXPECT_TRUE(fitted.empty());
+  ModeForImage();
+  EXPECT_EQ(fitted, (std::vector<std::pair<int, int>>{{640, 480}}));
+  graphicsHooks.fitImage = nullptr;
+  SelectModeFor(0, false, 600, 400);
+  EXPECT_EQ(graphics.imageLeft, 20);
+  EXPECT_EQ(graphics.imageTop, 40);
+  EXPECT_EQ(graphics.visibleWidth, 600);
+  EXPECT_EQ(imageInfo.width, 1000);
+  SelectMode(0, false);
+  EXPECT_EQ(graphics.imageLeft, 0);
+  EXPECT_EQ(graphics.visibleWidth, 640);
 }
 
 // A driver that records its calls.

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/thumbnail_files.h"
+#include "viewer/decoders/decoder_registry.h"
+#include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -141,6 +144,53 @@ TEST_F(JpegChain, GreyImages) {
   const double difference = DifferenceFromDjpeg(path, true);
   if (difference < 0) GTEST_SKIP() << "djpeg is missing";
   EXPECT_LT(difference, 2.0);
+}
+
+// A JPEG stream behind leading data is the file's picture only when no
+// other format claims the file: the thumbnail of a PNG's eXIf chunk or of a
+// GIF comment is no JPEG file, 128 bytes of other data in front of a JPEG
+// stream still are.
+TEST(JpegLeadingData, AStreamBehindOtherDataGoesToTheFormatThatClaimsTheFile) {
+  testing_support::TempDir dir;
+  testing_support::VirtualPc pc{"C=" + dir.path()};
+  std::vector<uint8_t> buffer(kInputBufferBytes);
+  OutputInit(buffer.data());
+  jpeg = JpegState{};
+  JpegInit(buffer.data(), kInputBufferBytes);
+  RegisterDecoders();
+  const struct {
+    const char* name;
+    std::string contents;
+    bool behindData, jpegFile;
+    uint8_t chainFormat;
+  } cases[] = {
+      {"PHOTO.JPG", thumbnail_files::Thumbnail(), false, true, 134},
+      {"LEAD.JPG", std::string(128, 'x') + thumbnail_files::Thumbnail(), true, true, 134},
+      {"EXIF.PNG", thumbnail_files::PngWithThumbnail(), true, false, 137},
+      {"COMMENT.GIF", thumbnail_files::GifWithThumbnail(), true, false, 128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(dir / c.name, c.contents);
+    const std::string name = std::string("C:\\") + c.name;
+    // The header pass alone reads the thumbnail's headers.
+    JpegOpen(name);
+    JpegReadHeaders();
+    EXPECT_EQ(jpeg.jpegError, kJpegOk);
+    EXPECT_EQ(jpeg.startBehindData, c.behindData);
+    EXPECT_EQ(JpegStreamIsTheFile(name), c.jpegFile);
+    JpegClose();
+    EXPECT_EQ(JpegOpenImage(name), c.jpegFile);
+    if (c.jpegFile) {
+      EXPECT_EQ(imageInfo.formatCode, 129);
+      JpegClose();
+    }
+    ASSERT_TRUE(OpenImageFile(name));
+    imageInfo.outputMode = 5;
+    EXPECT_TRUE(formatChain());
+    EXPECT_EQ(imageInfo.formatCode, c.chainFormat);
+    CloseImageFile();
+  }
 }
 
 }  // namespace

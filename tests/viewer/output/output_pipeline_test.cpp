@@ -172,6 +172,9 @@ TEST_F(OutputPipeline, SetScalingFitsTheImageKeepingItsShape) {
       {640, 480, 320, 200, 320, 200},
       {640, 480, 320, 240, 320, 240},
       {400, 300, 320, 200, 320, 200},
+      // ... and keeps heights in the same proportion (each pixel 6/5 as high).
+      {1000, 700, 320, 200, 320, 186},
+      {1000, 400, 320, 200, 320, 106},
       // A larger limit keeps the size.
       {100, 50, 640, 480, 100, 50},
       // Never a size of 0: a very flat or very narrow image, a one-row window.

@@ -149,6 +149,33 @@ TEST_F(VideoConfig, LocatingTheFile) {
   EXPECT_FALSE(videoConfiguration.byteOrderBgr);
 }
 
+// The name of /F or CFG= is looked up in C:\LYV first, then in the
+// program's folder; a name with '/' is a path as one with '\' is.
+TEST_F(VideoConfig, TheNamedFileIsTheOneRead) {
+  testing_support::MakeHostDirectory(dir / "BIN");
+  platform::dos::SetProgramPath("C:\\BIN\\LYV.EXE");
+  WriteHostFile(dir / "BIN/VESA.DRV", testing_support::ReadHostFile(std::string(LYV_SOURCE_DIR) + "/data/VESA.DRV"));
+  WriteHostFile(dir / "LYV/LYV.CFG", "VESA BGR\n" + kUiModes);
+  WriteHostFile(dir / "LYV/MY.CFG", "VESA RGB\n" + kUiModes);
+  WriteHostFile(dir / "BIN/OWN.CFG", "VESA RGB\n" + kUiModes);
+  testing_support::MakeHostDirectory(dir / "CARDS");
+  WriteHostFile(dir / "CARDS/S3.CFG", "VESA RGB\n" + kUiModes);
+  const struct {
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"MY.CFG", "C:\\LYV\\MY.CFG"},
+      {"OWN.CFG", "C:\\BIN\\OWN.CFG"},
+      {"LYV.CFG", "C:\\LYV\\LYV.CFG"},
+      {"C:/CARDS/S3.CFG", "C:/CARDS/S3.CFG"},
+  };
+  for (const auto& c : cases) {
+    run.cfgFileName = c.name;
+    ASSERT_FALSE(RunUntilHalt(ReadVideoConfiguration).halted) << c.name << pc.console;
+    EXPECT_EQ(videoConfiguration.path, c.path) << c.name;
+  }
+}
+
 TEST_F(VideoConfig, ListModesPrintsAndEnds) {
   WriteHostFile(dir / "LYV/LYV.CFG", "VESA BGR\n" + kUiModes + "1024 768 16m 3072 $4f02 $118 R\n");
   run.listModes = true;
