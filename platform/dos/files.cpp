@@ -124,6 +124,24 @@ FileIdentity FileToActOn(const ResolvedPath& resolved) {
   return seen ? seen->file : resolved.entry.identity;
 }
 
+// Makes the file a lookup found absent. O_EXCL: a name taken in the meantime
+// is never truncated; `taken` is the error when something invisible (a link
+// leading outside, a FIFO) holds the name.
+DosError CreateAbsent(const ResolvedPath& resolved, uint8_t attributes, DosError taken, Handle& handle) {
+  if (!resolved.nameValid) return kPathNotFound;
+  if (HostNameTaken(resolved.parent, resolved.name)) return taken;
+  DosError error = OpenHost(resolved.parent, resolved.name, O_RDWR | O_CREAT | O_EXCL, OpenMode::kReadWrite, handle);
+  if (error == kAccessDenied && errno == EEXIST) return taken;
+  if (error != kOk) return error == kFileNotFound ? kPathNotFound : error;
+  RememberNew(resolved, resolved.name);
+  if (attributes & kAttrReadOnly) {
+    struct stat info {};
+    int descriptor = fileState.files[handle - kFirstHandle].descriptor;
+    if (fstat(descriptor, &info) == 0) fchmod(descriptor, info.st_mode & 07555);
+  }
+  return kOk;
+}
+
 bool StillTheFileSeen(const ResolvedPath& resolved) {
   struct stat info {};
   if (fstatat(resolved.parent.fd(), resolved.entry.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -248,35 +266,14 @@ DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
     Remember(resolved);
     return kOk;
   }
-  if (!resolved.nameValid) return kPathNotFound;
-  if (HostNameTaken(resolved.parent, resolved.name)) return kAccessDenied;
-  DosError error = OpenHost(resolved.parent, resolved.name, O_RDWR | O_CREAT | O_EXCL, OpenMode::kReadWrite, handle);
-  // EEXIST: something invisible (a link leading outside, a FIFO) holds the name.
-  if (error != kOk) return error == kFileNotFound ? kPathNotFound : error;
-  RememberNew(resolved, resolved.name);
-  if (attributes & kAttrReadOnly) {
-    struct stat info {};
-    int descriptor = fileState.files[handle - kFirstHandle].descriptor;
-    if (fstat(descriptor, &info) == 0) fchmod(descriptor, info.st_mode & 07555);
-  }
-  return kOk;
+  return CreateAbsent(resolved, attributes, kAccessDenied, handle);
 }
 
 DosError CreateNew(std::string_view path, uint8_t attributes, Handle& handle) {
   ResolvedPath resolved;
   if (DosError error = ResolveDosPath(path, resolved)) return error;
   if (resolved.exists || resolved.isRoot) return kFileExists;
-  if (!resolved.nameValid) return kPathNotFound;
-  if (HostNameTaken(resolved.parentHost, resolved.name)) return kFileExists;
-  // O_EXCL: a name taken in the meantime is never truncated.
-  DosError error = OpenHost(resolved.hostPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, OpenMode::kReadWrite, handle);
-  if (error != kOk) return error == kFileNotFound ? kPathNotFound : error;
-  if (attributes & kAttrReadOnly) {
-    struct stat info {};
-    int descriptor = fileState.files[handle - kFirstHandle].descriptor;
-    if (fstat(descriptor, &info) == 0) fchmod(descriptor, info.st_mode & 07555);
-  }
-  return kOk;
+  return CreateAbsent(resolved, attributes, kFileExists, handle);
 }
 
 DosError Read(Handle handle, void* buffer, uint32_t count, uint32_t& done) {
