@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos/conventional_memory.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/host_paths.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
 #include "platform/host.h"

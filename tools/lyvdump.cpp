@@ -25,6 +25,7 @@
 #include "host/headless/headless_host.h"
 #include "platform/dos/conventional_memory.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/host_paths.h"
 #include "platform/program.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/dos/drives.h"
+#include "platform/dos/host_paths.h"
 #include "platform/dos/path_resolution.h"
 
 extern char** environ;

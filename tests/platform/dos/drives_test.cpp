@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/files.h"
+#include "platform/dos/host_paths.h"
 #include "support/test_support.h"
 
 namespace {
