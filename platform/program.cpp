@@ -34,6 +34,9 @@ ProgramState program;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
+// The exit code of a start-up error, as the programs' own ones.
+constexpr int kProgramFolderUnreachable = 20;
+
 void OnStopSignal(int signal) { stopSignal = signal; }
 
 uint32_t SettingKb(const char* name, uint32_t fallback, uint32_t maximum) {
@@ -48,11 +51,17 @@ uint32_t SettingKb(const char* name, uint32_t fallback, uint32_t maximum) {
   return value > maximum ? maximum : static_cast<uint32_t>(value);
 }
 
-// The virtual PC as the settings describe it.
-void InitVirtualPc(const char* executable) {
+// The virtual PC as the settings describe it; false when the program's own
+// folder cannot be reached.
+bool InitVirtualPc(const char* executable) {
   if (!dos::InitDrives(std::getenv("LYV_DRIVES")))
     HostMessage("lyv: LYV_DRIVES cannot be read; using the default drive table");
-  dos::InitEnvironment(executable);
+  // The working directory first: it takes Z: when it needs a letter.
+  dos::ReachWorkingDirectory();
+  if (!dos::InitEnvironment(executable)) {
+    HostMessage("lyv: the program's folder is too deep for DOS and no drive letter is free for it");
+    return false;
+  }
   dos::InitConventionalMemory(SettingKb("LYV_CONV_KB", 560, 640));
   memory::InitXms(SettingKb("LYV_XMS_KB", 65535, 65535));
   memory::InitEms(SettingKb("LYV_EMS_KB", 65520, 65520));
@@ -63,6 +72,7 @@ void InitVirtualPc(const char* executable) {
   video::InitCard(SettingKb("LYV_VRAM_KB", 8192, 16384));
   video::InitTextScreen();
   InitProcessor(std::getenv("LYV_CPU"));
+  return true;
 }
 
 }  // namespace
@@ -120,7 +130,10 @@ void SetArguments(std::vector<std::string> arguments) { program.arguments = std:
 
 int RunProgram(int argc, char** argv, ProgramMain main) {
   InstallSignalHandlers();
-  InitVirtualPc(argc > 0 ? argv[0] : "");
+  if (!InitVirtualPc(argc > 0 ? argv[0] : "")) {
+    dos::RemovePrivateTemp();
+    return kProgramFolderUnreachable;
+  }
   program.arguments.assign(1, dos::ProgramPath());
   for (int i = 1; i < argc; ++i) program.arguments.push_back(dos::TranslateArgument(argv[i]));
 

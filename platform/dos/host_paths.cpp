@@ -3,11 +3,12 @@
 // - The DOS form of a real host path walks its components from the host
 //   directory of the drive that reaches it (the longest prefix), each
 //   component by the DOS name its directory listing gives it.
-// - MakeReachable maps a host directory no drive reaches to the highest free
-//   letter from Z down to C.
-// - A host argument is translated when it names an existing host entry, or
-//   a new name in an existing directory other than "/" (so "/S5" stays an
-//   option even though "/" exists).
+// - A folder whose DOS form is past DOS's limits (a deep folder inside a
+//   drive) is given the highest free letter from Z down, and so is a folder
+//   no drive reaches when the caller allows it. A folder mapped once keeps
+//   its letter: the longest drive root wins, so later paths below it use it.
+// - A host argument is a path whose first component names an entry of the
+//   host root, so "/S5" stays an option even though "/" exists.
 #include "platform/dos/host_paths.h"
 
 #include <limits.h>
@@ -15,10 +16,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fnmatch.h>
+
 #include <vector>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/files.h"
 #include "platform/dos/path_resolution.h"
 
 namespace platform::dos {
@@ -96,67 +100,159 @@ std::optional<std::string> ExistingHostToDos(const std::string& realPath) {
   return JoinDos(static_cast<char>('A' + index), dosComponents);
 }
 
-}  // namespace
-
-std::optional<std::string> WorkingDirectoryToDos() {
-  char cwd[PATH_MAX];
-  if (!getcwd(cwd, sizeof cwd)) return std::nullopt;
-  char real[PATH_MAX];
-  if (!realpath(cwd, real)) return std::nullopt;
-  return ExistingHostToDos(real);
+// A DOS directory form that DOS can hold, with its trailing backslash.
+bool DirectoryFits(const std::string& dos) {
+  return dos.size() + (dos.back() == '\\' ? 0 : 1) <= kDosMaxDirectory;
 }
 
-std::optional<std::string> MakeReachable(const std::string& hostDirectory) {
+std::optional<std::string> ReachRealDirectory(const std::string& realDirectory, Reach reach) {
+  std::optional<std::string> dos = ExistingHostToDos(realDirectory);
+  if (dos && DirectoryFits(*dos)) return dos;
+  if (!dos && (reach == Reach::kDrivesOnly || DriveReaching(realDirectory) >= 0)) return std::nullopt;
+  return MapToFreeLetter(realDirectory);
+}
+
+std::string WithDosSeparator(std::string dos) {
+  if (dos.back() != '\\') dos += '\\';
+  return dos;
+}
+
+std::string RealPath(const std::string& path) {
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+std::string ParentOf(const std::string& realPath) {
+  size_t slash = realPath.rfind('/');
+  return slash == 0 ? "/" : realPath.substr(0, slash);
+}
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// A host path typed by the user: the file or directory, or a wildcard in
+// its last component.
+std::optional<std::string> TranslateHostPath(const std::string& text) {
+  struct stat info {};
+  const size_t slash = text.rfind('/');
+  const std::string pattern = text.substr(slash + 1);
+  if (stat(text.c_str(), &info) != 0 && slash > 0 && HasWildcard(pattern) &&
+      pattern.find_first_of("\\:") == std::string::npos && !HasWildcard(text.substr(0, slash))) {
+    std::optional<std::string> directory = ReachHostPath(text.substr(0, slash), Reach::kAnywhere);
+    if (!directory) return std::nullopt;
+    // A root keeps no backslash: "C:/*" is the root of C all the same.
+    if (directory->size() == 3) directory->pop_back();
+    return *directory + "/" + pattern;
+  }
+  return ReachHostPath(text, Reach::kAnywhere);
+}
+
+}  // namespace
+
+bool IsHostPath(std::string_view text) {
+  if (text.size() < 2 || text[0] != '/') return false;
+  const std::string first(text.substr(1, text.find('/', 1) - 1));
+  if (first.empty() || first == "." || first == "..") return false;
+  struct stat info {};
+  return lstat(("/" + first).c_str(), &info) == 0;
+}
+
+std::optional<std::string> ReachHostPath(std::string_view hostPath, Reach reach) {
+  if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
+  std::string path(hostPath);
+  const std::string real = RealPath(path);
+  if (!real.empty()) {
+    struct stat info {};
+    if (stat(real.c_str(), &info) != 0) return std::nullopt;
+    if (S_ISDIR(info.st_mode)) return ReachRealDirectory(real, reach);
+    if (!ReachRealDirectory(ParentOf(real), reach)) return std::nullopt;
+    // The folder fits (by its own letter if need be), so the file, a name of
+    // at most twelve characters in it, fits as well.
+    return ExistingHostToDos(real);
+  }
+
+  // A new name in an existing directory.
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) return std::nullopt;  // a dangling link
+  const std::string parent = RealPath(slash == 0 ? "/" : path.substr(0, slash));
+  if (parent.empty() || !IsHostDirectory(parent)) return std::nullopt;
+  const std::string upper = UpperCase(name);
+  if (!IsValidShortName(upper)) return std::nullopt;
+  std::optional<std::string> dosParent = ReachRealDirectory(parent, reach);
+  if (!dosParent) return std::nullopt;
+  return WithDosSeparator(*dosParent) + upper;
+}
+
+std::optional<std::string> MakeReachable(const std::string& hostDirectory, Reach reach) {
   if (!IsHostDirectory(hostDirectory)) return std::nullopt;
-  if (std::optional<std::string> dos = ExistingHostToDos(CanonicalHost(hostDirectory))) return dos;
-  return MapToFreeLetter(hostDirectory);
+  return ReachRealDirectory(CanonicalHost(hostDirectory), reach);
 }
 
 std::optional<std::string> HostToDos(std::string_view hostPath) {
   if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
   std::string path(hostPath);
-  char real[PATH_MAX];
-  if (realpath(path.c_str(), real)) return ExistingHostToDos(real);
+  const std::string real = RealPath(path);
+  if (!real.empty()) return ExistingHostToDos(real);
 
   // A new name in an existing directory.
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t slash = path.rfind('/');
   std::string name = path.substr(slash + 1);
-  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string parent = RealPath(slash == 0 ? "/" : path.substr(0, slash));
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) return std::nullopt;  // a dangling link
-  if (!realpath(parent.c_str(), real) || !IsHostDirectory(real)) return std::nullopt;
+  if (parent.empty() || !IsHostDirectory(parent)) return std::nullopt;
   std::string upper = UpperCase(name);
   if (!IsValidShortName(upper)) return std::nullopt;
-  std::optional<std::string> dosParent = ExistingHostToDos(real);
+  std::optional<std::string> dosParent = ExistingHostToDos(parent);
   if (!dosParent) return std::nullopt;
-  if (dosParent->back() != '\\') *dosParent += '\\';
-  return *dosParent + upper;
+  return WithDosSeparator(*dosParent) + upper;
 }
 
 std::string TranslateArgument(std::string_view argument) {
   std::string text(argument);
-  if (text.empty() || text[0] != '/') return text;
-  struct stat info {};
-  bool existing = stat(text.c_str(), &info) == 0;
-  if (!existing && text.find('/', 1) == std::string::npos) return text;
-  std::optional<std::string> dos = HostToDos(text);
-  if (dos) return *dos;
-  // A wildcard in an existing directory ("/home/ann/pics/*.jpg", quoted so
-  // that no shell expands it) names the files it matches there.
-  const size_t slash = text.rfind('/');
-  const std::string pattern = text.substr(slash + 1);
-  if (!existing && slash > 0 && pattern.find_first_of("*?") != std::string::npos &&
-      pattern.find_first_of("\\:") == std::string::npos) {
-    if (std::optional<std::string> directory = HostToDos(text.substr(0, slash))) {
-      std::string result = *directory;
-      if (result.back() != '\\') result += '\\';
-      for (char c : pattern) result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-      return result;
-    }
+  if (IsHostPath(text)) return TranslateHostPath(text).value_or(text);
+  // The text of "/@list", "/Iname" and "/Fname".
+  if (text.size() > 2 && text[0] == '/' && std::string_view("@IiFf").find(text[1]) != std::string_view::npos &&
+      IsHostPath(text.substr(2))) {
+    if (std::optional<std::string> dos = ReachHostPath(text.substr(2), Reach::kAnywhere)) return text.substr(0, 2) + *dos;
   }
   return text;
+}
+
+std::optional<std::string> WorkingDirectoryToDos() {
+  const std::string real = RealPath(".");
+  if (real.empty()) return std::nullopt;
+  return ExistingHostToDos(real);
+}
+
+bool ReachWorkingDirectory() {
+  const std::string real = RealPath(".");
+  if (real.empty()) return false;
+  std::optional<std::string> dos = ReachRealDirectory(real, Reach::kAnywhere);
+  if (!dos || ChangeDirectory(*dos) != kOk) return false;
+  return SetCurrentDrive((*dos)[0]) == kOk;
+}
+
+DosError MatchHostNames(std::string_view dosDirectory, std::string_view pattern, std::vector<HostMatch>& matches) {
+  matches.clear();
+  const std::string directory = WithDosSeparator(std::string(dosDirectory.empty() ? "." : dosDirectory));
+  const std::string hostPattern(pattern);
+  SearchRecord record;
+  for (DosError error = FindFirst(directory + "*.*", kAttrAny, record); error == kOk; error = FindNext(record)) {
+    if (record.name == "." || record.name == "..") continue;
+    ResolvedPath entry;
+    if (ResolveDosPath(directory + record.name, entry) != kOk || !entry.exists) continue;
+    if (fnmatch(hostPattern.c_str(), entry.entry.hostName.c_str(), FNM_PERIOD) == 0)
+      matches.push_back({record.name, record.attributes});
+  }
+  ResolvedPath resolved;
+  if (DosError error = ResolveDosPath(directory, resolved)) return error;
+  return resolved.exists ? kOk : kPathNotFound;
 }
 
 }  // namespace platform::dos

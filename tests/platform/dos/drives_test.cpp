@@ -311,9 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"%D/x.gif", "D:\\X.GIF"}, ArgumentCase{"%C/in.jpg", "C:\\PLAIN.TXT"},
                     ArgumentCase{"%C/missing/new.jpg", "%C/missing/new.jpg"},
                     ArgumentCase{"%C/Sub Dir/new long name.jpeg", "%C/Sub Dir/new long name.jpeg"},
-                    ArgumentCase{"%E/x.gif", "%E/x.gif"}, ArgumentCase{"%C/out.jpg", "%C/out.jpg"},
-                    ArgumentCase{"%C/Sub Dir/*.jpg", "C:\\SUBDIR~1\\*.JPG"}, ArgumentCase{"%C/p?c*", "C:\\P?C*"},
-                    ArgumentCase{"%C/missing/*.jpg", "C:\\MISSING\\*.JPG"}, ArgumentCase{"%E/*.gif", "%E/*.gif"},
+                    ArgumentCase{"%E/x.gif", "Z:\\X.GIF"}, ArgumentCase{"%C/out.jpg", "Z:\\SECRET.JPG"},
+                    ArgumentCase{"%C/Sub Dir/*.jpg", "C:\\SUBDIR~1/*.jpg"}, ArgumentCase{"%C/p?c*", "C:/p?c*"},
+                    ArgumentCase{"%C/missing/*.jpg", "C:\\MISSING/*.jpg"}, ArgumentCase{"%E/*.gif", "Z:/*.gif"},
                     ArgumentCase{"/S5", "/S5"}, ArgumentCase{"/s", "/s"}, ArgumentCase{"/@list.txt", "/@list.txt"},
                     ArgumentCase{"plain.txt", "plain.txt"}, ArgumentCase{"pics/a.jpg", "pics/a.jpg"},
                     ArgumentCase{"", ""}));
