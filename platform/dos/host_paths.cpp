@@ -100,14 +100,9 @@ std::optional<std::string> ExistingHostToDos(const std::string& realPath) {
   return JoinDos(static_cast<char>('A' + index), dosComponents);
 }
 
-// A DOS directory form that DOS can hold, with its trailing backslash.
-bool DirectoryFits(const std::string& dos) {
-  return dos.size() + (dos.back() == '\\' ? 0 : 1) <= kDosMaxDirectory;
-}
-
 std::optional<std::string> ReachRealDirectory(const std::string& realDirectory, Reach reach) {
   std::optional<std::string> dos = ExistingHostToDos(realDirectory);
-  if (dos && DirectoryFits(*dos)) return dos;
+  if (dos && DosDirectoryFits(*dos)) return dos;
   if (!dos && (reach == Reach::kDrivesOnly || DriveReaching(realDirectory) >= 0)) return std::nullopt;
   return MapToFreeLetter(realDirectory);
 }
@@ -147,6 +142,21 @@ std::optional<std::string> TranslateHostPath(const std::string& text) {
 }
 
 }  // namespace
+
+bool DosDirectoryFits(std::string_view directory) {
+  return directory.size() + (!directory.empty() && directory.back() == '\\' ? 0 : 1) <= kDosMaxDirectory;
+}
+
+bool DosPathFits(std::string_view path) {
+  const size_t separator = path.rfind('\\');
+  return path.size() <= kDosMaxPath && (separator == std::string_view::npos || separator + 1 <= kDosMaxDirectory);
+}
+
+bool IsExistingHostFile(std::string_view text) {
+  if (text.empty() || text[0] != '/') return false;
+  struct stat info {};
+  return stat(std::string(text).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool IsHostPath(std::string_view text) {
   if (text.size() < 2 || text[0] != '/') return false;

@@ -16,6 +16,11 @@ namespace platform::dos {
 inline constexpr size_t kDosMaxDirectory = 67;
 inline constexpr size_t kDosMaxPath = 79;
 
+// A DOS directory (its trailing backslash counted, present or not) and a
+// DOS path (its directory part and the whole) within those limits.
+bool DosDirectoryFits(std::string_view directory);
+bool DosPathFits(std::string_view path);
+
 // Whether a folder that no drive reaches may get a letter of its own: only
 // for what the user types, the program folder and the working directory,
 // never for a path read from a file's contents.
@@ -24,6 +29,10 @@ enum class Reach : uint8_t { kDrivesOnly, kAnywhere };
 // True for text beginning with "/" whose first component names an entry of
 // the host root ("/home/...", "/srv/..."), whether or not the rest exists.
 bool IsHostPath(std::string_view text);
+
+// True for an absolute host path of an existing regular file (a line of a
+// list made by ls or find).
+bool IsExistingHostFile(std::string_view text);
 
 // The DOS form of a host path (an existing entry, or a new 8.3 name in an
 // existing directory), within DOS's limits: a folder whose DOS form would be

@@ -14,6 +14,8 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "platform/dos/conventional_memory.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/host_paths.h"
 #include "platform/host.h"
 #include "platform/program.h"
 #include "platform/video/text_screen.h"
@@ -60,17 +62,34 @@ void ShowBatchFile(const std::string& name) {
   }
 }
 
+// A list line that names an existing host file (lists made by ls or find)
+// is that file, reached only through the drives: the contents of a file never
+// widen what the program reaches, so one outside every drive is missed.
+// Other lines beginning with "/" are skipped.
+void ViewListHostLine(const std::string& line) {
+  if (!platform::dos::IsExistingHostFile(line)) return;
+  ViewArgument(platform::dos::ReachHostPath(line, platform::dos::Reach::kDrivesOnly).value_or(line));
+}
+
 void ReadListFile(const std::string& listName) {
   common::TextFile list;
-  if (list.Open(listName) != platform::dos::kOk) {
+  if (platform::dos::IsHostPath(listName) || list.Open(listName) != platform::dos::kOk) {
     run.exitCode = kExitError;
     SoundErrorBeep();
     return;
   }
+  // Lines are read whole: one longer than any host path is no file.
+  constexpr size_t kMaxListLine = 4095;
   std::string line;
-  while (list.ReadLine(line, common::kMaxPath)) {
-    if (line.empty() || line.compare(0, 4, "*SLD") == 0 || line[0] == '/') continue;
-    ViewArgument(line);
+  while (list.ReadLine(line, kMaxListLine + 1)) {
+    if (line.empty() || line.compare(0, 4, "*SLD") == 0) continue;
+    if (line[0] == '/') {
+      if (line.size() <= kMaxListLine) ViewListHostLine(line);
+    } else if (line.size() <= kMaxListLine) {
+      ViewArgument(line);
+    } else {
+      ShowBatchFile(line);
+    }
     if (run.stopRequested) break;
   }
   if (list.Error() != platform::dos::kOk) {
@@ -78,6 +97,28 @@ void ReadListFile(const std::string& listName) {
     SoundErrorBeep();
   }
   list.Close();
+}
+
+// A name the "go to new file" prompt gave: an existing DOS file (a host path
+// left in host form could not be reached).
+bool PendingNameExists(const std::string& name) {
+  return !platform::dos::IsHostPath(name) && platform::dos::DosPathFits(platform::dos::ExpandPath(name)) &&
+         common::FileExists(name);
+}
+
+// Every entry of the argument's directory whose host name the pattern
+// matches; names are formed from the argument's own directory part.
+void ViewHostPattern(std::string_view argument) {
+  const size_t separator = argument.find_last_of("/\\");
+  std::string directory(argument.substr(0, separator + 1));
+  std::replace(directory.begin(), directory.end(), '/', '\\');
+  std::vector<platform::dos::HostMatch> matches;
+  (void)platform::dos::MatchHostNames(directory, argument.substr(separator + 1), matches);
+  for (const platform::dos::HostMatch& match : matches) {
+    if ((match.attributes & platform::dos::kAttrDirectory) != 0) continue;
+    ShowBatchFile(directory + match.dosName);
+    if (run.stopRequested) break;
+  }
 }
 
 }  // namespace
@@ -154,8 +195,11 @@ void RunViewer() {
 
 bool ShowImage(const std::string& fileName) {
   run.currentModeIndex = static_cast<uint16_t>(std::max<int16_t>(run.defaultModeIndex, 0));
-  const std::string fullName = common::ExpandPath(common::UpperCase(fileName)).substr(0, common::kMaxPath);
-  if (ShowImageFile(fullName)) return true;
+  // A host path left in host form could not be reached, and a name past
+  // DOS's limits is not cut into another one: neither is shown.
+  const bool hostPath = platform::dos::IsHostPath(fileName);
+  const std::string fullName = hostPath ? fileName : platform::dos::ExpandPath(common::UpperCase(fileName));
+  if (!hostPath && platform::dos::DosPathFits(fullName) && ShowImageFile(fullName)) return true;
   SoundErrorBeep();
   return false;
 }
@@ -165,7 +209,7 @@ void RunBatch() {
   for (int i = 1; i <= platform::ParamCount(); ++i) {
     const std::string argument = platform::ParamStr(i);
     if (argument.empty()) continue;
-    if (argument[0] != '/') {
+    if (argument[0] != '/' || platform::dos::IsHostPath(argument)) {
       ViewArgument(argument);
     } else if (argument.size() >= 2 && argument[1] == '@') {
       ReadListFile(argument.substr(2));
@@ -177,7 +221,15 @@ void RunBatch() {
 }
 
 void ViewArgument(std::string_view argument) {
-  if (argument.find_first_of("*?") != std::string_view::npos) {
+  // A host path in host form and a name past DOS's limits are single names
+  // that are missed, whatever they hold.
+  const bool enumerable = argument.find_first_of("*?") != std::string_view::npos &&
+                          !platform::dos::IsHostPath(argument) &&
+                          platform::dos::DosPathFits(platform::dos::ExpandPath(argument));
+  if (enumerable && argument.find('/') != std::string_view::npos) {
+    // A pattern given as a host path follows the host's glob.
+    ViewHostPattern(argument);
+  } else if (enumerable) {
     // Names are formed from the argument's own directory part; '/' counts as
     // a separator there, as it does for the file services.
     std::string pattern(argument);
@@ -220,7 +272,7 @@ void AfterImageKeys() {
         } else if (key == 'F') {
           std::string name;
           if (AskFileName(name)) {
-            if (common::FileExists(name)) {
+            if (PendingNameExists(name)) {
               pendingName = name;
               next = true;
             } else {
