@@ -99,12 +99,15 @@ void ReadListFile(const std::string& listName) {
   list.Close();
 }
 
-// A name the "go to new file" prompt gave: an existing DOS file (a host path
-// left in host form could not be reached).
-bool PendingNameExists(const std::string& name) {
-  return !platform::dos::IsHostPath(name) && platform::dos::DosPathFits(platform::dos::ExpandPath(name)) &&
-         common::FileExists(name);
+// A DOS name within DOS's limits as given and expanded; a host path left in
+// host form is none (it could not be reached).
+bool DosNameFits(std::string_view name) {
+  return name.size() <= common::kMaxPath && !platform::dos::IsHostPath(name) &&
+         platform::dos::DosPathFits(platform::dos::ExpandPath(name));
 }
+
+// A name the "go to new file" prompt gave: an existing DOS file.
+bool PendingNameExists(const std::string& name) { return DosNameFits(name) && common::FileExists(name); }
 
 // Every entry of the argument's directory whose host name the pattern
 // matches; names are formed from the argument's own directory part.
@@ -197,9 +200,9 @@ bool ShowImage(const std::string& fileName) {
   run.currentModeIndex = static_cast<uint16_t>(std::max<int16_t>(run.defaultModeIndex, 0));
   // A host path left in host form could not be reached, and a name past
   // DOS's limits is not cut into another one: neither is shown.
-  const bool hostPath = platform::dos::IsHostPath(fileName);
-  const std::string fullName = hostPath ? fileName : platform::dos::ExpandPath(common::UpperCase(fileName));
-  if (!hostPath && platform::dos::DosPathFits(fullName) && ShowImageFile(fullName)) return true;
+  const bool fits = DosNameFits(fileName);
+  const std::string fullName = fits ? platform::dos::ExpandPath(common::UpperCase(fileName)) : fileName;
+  if (fits && ShowImageFile(fullName)) return true;
   SoundErrorBeep();
   return false;
 }
@@ -223,9 +226,7 @@ void RunBatch() {
 void ViewArgument(std::string_view argument) {
   // A host path in host form and a name past DOS's limits are single names
   // that are missed, whatever they hold.
-  const bool enumerable = argument.find_first_of("*?") != std::string_view::npos &&
-                          !platform::dos::IsHostPath(argument) &&
-                          platform::dos::DosPathFits(platform::dos::ExpandPath(argument));
+  const bool enumerable = argument.find_first_of("*?") != std::string_view::npos && DosNameFits(argument);
   if (enumerable && argument.find('/') != std::string_view::npos) {
     // A pattern given as a host path follows the host's glob.
     ViewHostPattern(argument);
