@@ -128,7 +128,7 @@ TEST(AskFileNameHost, HostPathBecomesItsDosForm) {
 TEST(AskFileNameHost, NamePastTheLimitStaysWhole) {
   testing_support::TempDir dir;
   testing_support::VirtualPc pc{"C=" + dir.path(), "TYPE:photo ENTER"};
-  currentDir = "C:\\" + std::string(66, 'D') + "\\";
+  currentDir = "C:\\" + std::string(67, 'D') + "\\";
   std::string name;
   ASSERT_TRUE(AskFileName(name));
   EXPECT_EQ(name, currentDir + "photo.JPG");  // 80 characters, cut it would be "...\photo.JP"
