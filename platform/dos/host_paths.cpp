@@ -229,7 +229,8 @@ std::string TranslateArgument(std::string_view argument) {
   // The text of "/@list", "/Iname" and "/Fname".
   if (text.size() > 2 && text[0] == '/' && std::string_view("@IiFf").find(text[1]) != std::string_view::npos &&
       IsHostPath(text.substr(2))) {
-    if (std::optional<std::string> dos = ReachHostPath(text.substr(2), Reach::kAnywhere)) return text.substr(0, 2) + *dos;
+    std::optional<std::string> dos = ReachHostPath(text.substr(2), Reach::kAnywhere);
+    if (dos) return text.substr(0, 2) + *dos;
   }
   return text;
 }

@@ -185,7 +185,10 @@ void RunViewer() {
 
   if (run.batchMode) {
     // Names typed at the "go to new file" prompt are completed in it.
-    currentDir = common::WithBackslash(common::ExpandPath(run.startDirectory));
+    // Whole: a current directory past DOS's limits (no letter was free for
+    // it) makes the typed names missing, not names of another folder.
+    currentDir = platform::dos::ExpandPath(run.startDirectory);
+    if (currentDir.back() != '\\') currentDir += '\\';
     RunBatch();
   } else {
     RunDirectoryScreen(run.startDirectory);

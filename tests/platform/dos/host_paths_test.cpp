@@ -201,7 +201,8 @@ TEST_F(HostPathsFixture, HostGlobMatchesHostNames) {
     for (const char* name : hostNames) listed += AliasOf(c / ("glob/" + std::string(name))) + " ";
     return listed;
   };
-  EXPECT_EQ(names("C:\\GLOB", "*"), dos({"B.JPG", "a.jpg", "long name.jpeg", "noext"}) + "SUB/ " + dos({"two.dots.png"}));
+  EXPECT_EQ(names("C:\\GLOB", "*"),
+            dos({"B.JPG", "a.jpg", "long name.jpeg", "noext"}) + "SUB/ " + dos({"two.dots.png"}));
   EXPECT_EQ(names("glob", "*.jpg"), "A.JPG ");
   EXPECT_EQ(names("C:\\GLOB\\", "*.JP*"), "B.JPG ");
   EXPECT_EQ(names("C:\\GLOB", ".*"), dos({".hidden.jpg"}));
