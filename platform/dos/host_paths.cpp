@@ -251,19 +251,21 @@ bool ReachWorkingDirectory() {
 
 DosError MatchHostNames(std::string_view dosDirectory, std::string_view pattern, std::vector<HostMatch>& matches) {
   matches.clear();
-  const std::string directory = WithDosSeparator(std::string(dosDirectory.empty() ? "." : dosDirectory));
+  ResolvedPath directory;
+  const std::string dosPath = WithDosSeparator(std::string(dosDirectory.empty() ? "." : dosDirectory));
+  if (DosError error = ResolveDosPath(dosPath, directory)) return error;
+  if (!directory.exists || !S_ISDIR(directory.entry.info.st_mode)) return kPathNotFound;
+  // One listing of the folder, whatever its size.
+  NameList names;
+  if (DosError error = ListDirectoryNames(directory.hostPath, directory.driveRoot, names)) return error;
   const std::string hostPattern(pattern);
-  SearchRecord record;
-  for (DosError error = FindFirst(directory + "*.*", kAttrAny, record); error == kOk; error = FindNext(record)) {
-    if (record.name == "." || record.name == "..") continue;
-    ResolvedPath entry;
-    if (ResolveDosPath(directory + record.name, entry) != kOk || !entry.exists) continue;
-    if (fnmatch(hostPattern.c_str(), entry.entry.hostName.c_str(), FNM_PERIOD) == 0)
-      matches.push_back({record.name, record.attributes});
+  for (const DosEntry& name : *names) {
+    if (fnmatch(hostPattern.c_str(), name.hostName.c_str(), FNM_PERIOD) != 0) continue;
+    HostEntry entry;
+    if (DescribeEntry(directory.hostPath, directory.driveRoot, name, entry))
+      matches.push_back({entry.dosName, entry.attributes});
   }
-  ResolvedPath resolved;
-  if (DosError error = ResolveDosPath(directory, resolved)) return error;
-  return resolved.exists ? kOk : kPathNotFound;
+  return kOk;
 }
 
 }  // namespace platform::dos

@@ -208,6 +208,7 @@ TEST_F(HostPathsFixture, HostGlobMatchesHostNames) {
   EXPECT_EQ(names("C:\\GLOB", ".*"), dos({".hidden.jpg"}));
   EXPECT_EQ(names("C:\\GLOB", "[an]*"), "A.JPG NOEXT ");
   EXPECT_EQ(names("C:\\GLOB", "long name.*"), dos({"long name.jpeg"}));
+  EXPECT_EQ(names("C:/", "gl?b"), "GLOB/ ");
   EXPECT_EQ(names("C:\\NONE", "*"), "error 3");
 }
 
