@@ -172,6 +172,17 @@ bool DriveWritable(char drive) {
   return closed && deleted;
 }
 
+std::string DefaultExtensionWhole(std::string_view name, std::string_view extension) {
+  // Only the last component decides, as in DefaultExtension; it is looked at
+  // alone (after its separator), short enough that nothing of it is cut.
+  const size_t separator = name.find_last_of("\\/");
+  const std::string_view last = separator == std::string_view::npos ? name : name.substr(separator);
+  const bool hasExtension = last.size() + 1 + extension.size() <= kMaxPath
+                                ? DefaultExtension(last, extension).size() == last.size()
+                                : last.find('.') != std::string_view::npos;
+  return hasExtension ? std::string(name) : std::string(name) + "." + std::string(extension);
+}
+
 void SetIoError(uint16_t error) { state.ioError = error; }
 
 uint16_t IoResult() {

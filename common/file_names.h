@@ -46,6 +46,10 @@ int EnumerateFiles(std::string_view pattern, bool recursive, const FileVisitor& 
 // Creates, closes and deletes "<drive>:\awritest.$$$".
 bool DriveWritable(char drive);
 
+// DefaultExtension without its cut to 79 characters: a longer name stays
+// whole, so that it names no file rather than another one.
+std::string DefaultExtensionWhole(std::string_view name, std::string_view extension);
+
 // The pending file error of the runtime: the last failed file operation sets
 // it, IoResult returns it and clears it.
 void SetIoError(uint16_t error);

@@ -18,7 +18,9 @@
 #include "common/screen.h"
 #include "common/text.h"
 #include "platform/console.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/host_paths.h"
 #include "platform/program.h"
 #include "platform/video/video_bios.h"
 
@@ -112,14 +114,21 @@ void ChooseTarget() {
   std::string target;
   if (count == 1) {
     target = platform::ParamStr(1);
+    // A host path still in host form could not be reached: no file to open.
+    if (platform::dos::IsHostPath(target)) Fail(Quoted("Can't open file ", target, "!"), kExitError);
     if (!target.empty() && target[0] == '/') Fail(Quoted("Illegal command line option ", target, "!"), kExitError);
   } else if (common::FileExists(platform::dos::ProgramDirectory() + "BROMA.EXE")) {
     target = "C:\\BROMA\\BROMA";
   } else {
-    target = common::ExpandPath("LYV");
+    target = platform::dos::ExpandPath("LYV");
     if (target.empty() || !common::DriveWritable(target[0])) target = "C:\\LYV\\LYV";
   }
-  probe.target = common::ExpandPath(common::DefaultExtension(target, "CFG"));
+  // Whole: a target past DOS's limits is not cut into another path (and its
+  // folder is not made under a cut name).
+  probe.target = platform::dos::ExpandPath(common::DefaultExtensionWhole(target, "CFG"));
+  const std::string directory = probe.target.substr(0, probe.target.rfind('\\') + 1);
+  if (!platform::dos::DosDirectoryFits(directory))
+    Fail(Quoted("Can't create directory ", common::WithoutBackslash(directory), "!"), kExitError);
 }
 
 bool CallVesa(uint16_t function, uint16_t cx) {

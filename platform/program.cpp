@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos/conventional_memory.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/host_paths.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
 #include "platform/host.h"
@@ -58,8 +59,8 @@ std::string ProgramName(const char* executable) {
 }
 
 // The virtual PC as the settings describe it. False when the drive table
-// cannot be read: falling back to another table could reach what the user
-// meant to keep out.
+// cannot be read (falling back to another table could reach what the user
+// meant to keep out) or the program's own folder cannot be reached.
 bool InitVirtualPc(const char* executable) {
   const char* drives = std::getenv("LYV_DRIVES");
   if (!dos::InitDrives(drives)) {
@@ -67,7 +68,13 @@ bool InitVirtualPc(const char* executable) {
                 "\" cannot be read (expected LETTER=/host/folder items separated by ';')");
     return false;
   }
-  dos::InitEnvironment(executable);
+  // The working directory first: it takes Z: when it needs a letter.
+  dos::ReachWorkingDirectory();
+  if (!dos::InitEnvironment(executable)) {
+    HostMessage(ProgramName(executable) +
+                ": the program's folder is too deep for DOS and no drive letter is free for it");
+    return false;
+  }
   dos::InitConventionalMemory(SettingKb("LYV_CONV_KB", 560, 640));
   memory::InitXms(SettingKb("LYV_XMS_KB", 65535, 65535));
   memory::InitEms(SettingKb("LYV_EMS_KB", 65520, 65520));
@@ -136,7 +143,10 @@ void SetArguments(std::vector<std::string> arguments) { program.arguments = std:
 
 int RunProgram(int argc, char** argv, ProgramMain main) {
   InstallSignalHandlers();
-  if (!InitVirtualPc(argc > 0 ? argv[0] : "")) return kRefusedToStart;
+  if (!InitVirtualPc(argc > 0 ? argv[0] : "")) {
+    dos::RemovePrivateTemp();
+    return kRefusedToStart;
+  }
   program.arguments.assign(1, dos::ProgramPath());
   for (int i = 1; i < argc; ++i) program.arguments.push_back(dos::TranslateArgument(argv[i]));
 

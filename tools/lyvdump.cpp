@@ -25,6 +25,7 @@
 #include "host/headless/headless_host.h"
 #include "platform/dos/conventional_memory.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/host_paths.h"
 #include "platform/program.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
@@ -156,9 +157,7 @@ std::optional<std::string> DosPathOf(const std::string& hostPath) {
   std::error_code error;
   std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(hostPath, error), error);
   if (error) return std::nullopt;
-  if (auto dosPath = dos::HostToDos(path.string())) return dosPath;
-  if (!dos::MakeReachable(path.parent_path().string())) return std::nullopt;
-  return dos::HostToDos(path.string());
+  return dos::ReachHostPath(path.string(), dos::Reach::kAnywhere);
 }
 
 // The decoders in the viewer's start-up order; the chain probes them in the

@@ -1,4 +1,4 @@
-// The drive table and the translation between DOS and host paths.
+// The drive table and the translation of DOS paths to host paths.
 //
 // - The setting "C=/srv/pics;D=/" replaces the table (letters in either case;
 //   host directories made canonical with realpath). A directory that does not
@@ -16,11 +16,8 @@
 //   walked from the root as well; one that leads outside is not found and is
 //   not listed at all.
 // - A setting that cannot be read maps no drive: the program refuses to start.
-// - MakeReachable maps a host directory no drive reaches to the highest free
-//   letter from Z down to C.
-// - A host argument is translated when it names an existing host entry, or
-//   a new name in an existing directory other than "/" (so "/S5" stays an
-//   option even though "/" exists).
+// - MapToFreeLetter gives a host directory the highest free letter from Z
+//   down to C; the host-to-DOS direction (host_paths) decides when.
 #include "platform/dos/drives.h"
 
 #include <limits.h>
@@ -32,6 +29,7 @@
 #include <vector>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/host_paths.h"
 #include "platform/dos/path_resolution.h"
 
 namespace platform::dos {
@@ -157,51 +155,11 @@ std::string JoinDos(char drive, const std::vector<std::string>& components, bool
   return result;
 }
 
-// The drive whose host directory is the longest prefix of a real host path.
-int DriveReaching(const std::string& realPath) {
-  int best = -1;
-  for (int i = 0; i < 26; ++i) {
-    const std::string& root = drives.hostRoot[i];
-    if (root.empty() || !IsInsideRoot(realPath, root)) continue;
-    if (best < 0 || root.size() > drives.hostRoot[best].size()) best = i;
-  }
-  return best;
-}
-
-// The DOS form of an existing real host path, walking its components from
-// the drive's host directory.
-std::optional<std::string> ExistingHostToDos(const std::string& realPath) {
-  int index = DriveReaching(realPath);
-  if (index < 0) return std::nullopt;
-  const std::string& root = drives.hostRoot[index];
-  std::string relative = root == "/" ? realPath.substr(1) : realPath.substr(root.size());
-  std::vector<std::string> dosComponents;
-  std::string host = root;
-  for (const std::string& component : Split(relative, '/')) {
-    NameList names;
-    if (ListDirectoryNames(host, root, names) != kOk) return std::nullopt;
-    const DosEntry* found = nullptr;
-    for (const DosEntry& entry : *names) {
-      if (entry.hostName == component) found = &entry;
-    }
-    if (!found) return std::nullopt;
-    dosComponents.push_back(found->dosName);
-    host = JoinHost(host, component);
-  }
-  return JoinDos(static_cast<char>('A' + index), dosComponents, false);
-}
-
 void SetStartDirectory() {
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd)) {
-    char real[PATH_MAX];
-    if (realpath(cwd, real)) {
-      if (std::optional<std::string> dos = ExistingHostToDos(real)) {
-        drives.currentDrive = (*dos)[0];
-        drives.currentDirectory[DriveIndex((*dos)[0])] = dos->substr(3);
-        return;
-      }
-    }
+  if (std::optional<std::string> dos = WorkingDirectoryToDos()) {
+    drives.currentDrive = (*dos)[0];
+    drives.currentDirectory[DriveIndex((*dos)[0])] = dos->substr(3);
+    return;
   }
   drives.currentDrive = 'C';
   if (!drives.hostRoot['C' - 'A'].empty()) return;
@@ -261,12 +219,6 @@ void UnmapDrive(char letter) {
   drives.hostRoot[index].clear();
   drives.currentDirectory[index].clear();
   if (UpperLetter(letter) == drives.currentDrive) SetStartDirectory();
-}
-
-std::optional<std::string> MakeReachable(const std::string& hostDirectory) {
-  if (!IsHostDirectory(hostDirectory)) return std::nullopt;
-  if (std::optional<std::string> dos = ExistingHostToDos(CanonicalHost(hostDirectory))) return dos;
-  return MapToFreeLetter(hostDirectory);
 }
 
 char CurrentDrive() { return drives.currentDrive; }
@@ -361,53 +313,6 @@ DosError ResolvePath(std::string_view path, std::string& hostPath) {
   if (DosError error = ResolveDosPath(path, resolved)) return error;
   hostPath = resolved.hostPath;
   return kOk;
-}
-
-std::optional<std::string> HostToDos(std::string_view hostPath) {
-  if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
-  std::string path(hostPath);
-  char real[PATH_MAX];
-  if (realpath(path.c_str(), real)) return ExistingHostToDos(real);
-
-  // A new name in an existing directory.
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  std::string name = path.substr(slash + 1);
-  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0) return std::nullopt;  // a dangling link
-  if (!realpath(parent.c_str(), real) || !IsHostDirectory(real)) return std::nullopt;
-  std::string upper = UpperCase(name);
-  if (!IsValidShortName(upper)) return std::nullopt;
-  std::optional<std::string> dosParent = ExistingHostToDos(real);
-  if (!dosParent) return std::nullopt;
-  if (dosParent->back() != '\\') *dosParent += '\\';
-  return *dosParent + upper;
-}
-
-std::string TranslateArgument(std::string_view argument) {
-  std::string text(argument);
-  if (text.empty() || text[0] != '/') return text;
-  struct stat info {};
-  bool existing = stat(text.c_str(), &info) == 0;
-  if (!existing && text.find('/', 1) == std::string::npos) return text;
-  std::optional<std::string> dos = HostToDos(text);
-  if (dos) return *dos;
-  // A wildcard in an existing directory ("/home/ann/pics/*.jpg", quoted so
-  // that no shell expands it) names the files it matches there.
-  const size_t slash = text.rfind('/');
-  const std::string pattern = text.substr(slash + 1);
-  if (!existing && slash > 0 && pattern.find_first_of("*?") != std::string::npos &&
-      pattern.find_first_of("\\:") == std::string::npos) {
-    if (std::optional<std::string> directory = HostToDos(text.substr(0, slash))) {
-      std::string result = *directory;
-      if (result.back() != '\\') result += '\\';
-      for (char c : pattern) result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-      return result;
-    }
-  }
-  return text;
 }
 
 }  // namespace platform::dos

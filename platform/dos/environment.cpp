@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/dos/drives.h"
+#include "platform/dos/host_paths.h"
 #include "platform/dos/path_resolution.h"
 
 extern char** environ;
@@ -93,28 +94,28 @@ void CreatePrivateTemp() {
   SetEnv("TEMP", *dos);
 }
 
-void FindProgramPath(const char* executablePath) {
+// The program's folder gets a letter of its own when it lies too deep or
+// outside every drive; false when no letter is free.
+bool FindProgramPath(const char* executablePath) {
   std::string real = RealPath(executablePath && *executablePath ? executablePath : "/proc/self/exe");
   environment.programPath.clear();
-  if (real.empty()) return;
-  std::optional<std::string> dos = HostToDos(real);
-  if (!dos) {
-    MakeReachable(std::filesystem::path(real).parent_path().string());
-    dos = HostToDos(real);
-  }
-  if (dos) environment.programPath = *dos;
+  if (real.empty()) return true;
+  std::optional<std::string> dos = ReachHostPath(real, Reach::kAnywhere);
+  if (!dos) return false;
+  environment.programPath = *dos;
+  return true;
 }
 
 }  // namespace
 
-void InitEnvironment(const char* executablePath) {
+bool InitEnvironment(const char* executablePath) {
   RemovePrivateTemp();
   environment.variables.clear();
   CopyHostEnvironment();
   TranslateTempVariable("TEMP");
   TranslateTempVariable("TMP");
   if (!GetEnv("TEMP") && !GetEnv("TMP")) CreatePrivateTemp();
-  FindProgramPath(executablePath);
+  return FindProgramPath(executablePath);
 }
 
 void RemovePrivateTemp() {

@@ -10,8 +10,9 @@ namespace platform::dos {
 // Builds the DOS environment from the host environment: TEMP and TMP given as
 // host paths are turned into DOS paths; when neither is set, TEMP names a
 // private directory of this run (mode 0700, removed at exit). Also finds the
-// program's path from the real path of the executable.
-void InitEnvironment(const char* executablePath);
+// program's path from the real path of the executable; false when its folder
+// cannot be reached (too deep or outside every drive, and no letter free).
+bool InitEnvironment(const char* executablePath);
 void RemovePrivateTemp();
 
 std::optional<std::string> GetEnv(std::string_view name);

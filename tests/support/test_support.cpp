@@ -86,8 +86,26 @@ std::string CorpusDir() {
   return "";
 }
 
-RunResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment, int signal, int delayMs) {
+namespace {
+
+// The host folder of drive C in a drive table setting, or "".
+std::string DriveCFolder(const std::map<std::string, std::string>& environment) {
+  auto drives = environment.find("LYV_DRIVES");
+  if (drives == environment.end()) return "";
+  const std::string& table = drives->second;
+  for (size_t start = 0; start < table.size();) {
+    size_t end = table.find(';', start);
+    if (end == std::string::npos) end = table.size();
+    const std::string item = table.substr(start, end - start);
+    if (item.size() > 2 && (item[0] == 'C' || item[0] == 'c') && item[1] == '=') return item.substr(2);
+    start = end + 1;
+  }
+  return "";
+}
+
+RunResult Spawn(const std::string& binary, const std::string& workingDirectory,
+                const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+                int signal, int delayMs) {
   TempDir capture;
   std::string outPath = capture / "out", errPath = capture / "err";
   std::vector<std::string> env;
@@ -112,6 +130,9 @@ RunResult RunProgramBinary(const std::string& binary, const std::vector<std::str
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::error_code ignored;
+  if (!workingDirectory.empty() && std::filesystem::is_directory(workingDirectory, ignored))
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
   pid_t pid = 0;
   RunResult result;
   if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
@@ -129,6 +150,19 @@ RunResult RunProgramBinary(const std::string& binary, const std::vector<std::str
   result.out = ReadHostFile(outPath);
   result.err = ReadHostFile(errPath);
   return result;
+}
+
+}  // namespace
+
+RunResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::string>& environment, int signal, int delayMs) {
+  return Spawn(binary, DriveCFolder(environment), arguments, environment, signal, delayMs);
+}
+
+RunResult RunProgramIn(const std::string& binary, const std::string& workingDirectory,
+                       const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& environment) {
+  return Spawn(binary, workingDirectory, arguments, environment, 0, 0);
 }
 
 RunResult RunLyv(const std::vector<std::string>& arguments,

@@ -41,13 +41,19 @@ struct RunResult {
   std::string err;
 };
 // Runs the lyv binary with the arguments and extra environment variables (the
-// host environment is cleared except PATH; LYV_HOST is headless unless given).
+// host environment is cleared except PATH; LYV_HOST is headless unless given),
+// in the host folder of drive C when LYV_DRIVES maps one, as a user starts
+// it from a folder of a drive.
 RunResult RunLyv(const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment);
 // The same for any program path; with a signal, it is sent after delayMs.
 RunResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& environment, int signal = 0,
                            int delayMs = 0);
+// The same in a working directory of the caller's choice.
+RunResult RunProgramIn(const std::string& binary, const std::string& workingDirectory,
+                       const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& environment);
 
 }  // namespace testing_support
 

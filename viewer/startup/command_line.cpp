@@ -8,7 +8,9 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "platform/console.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/host_paths.h"
 #include "platform/program.h"
 #include "platform/video/video_bios.h"
 #include "viewer/startup/error_reports.h"
@@ -117,14 +119,16 @@ void ParseSingleLetter(char letter) {
 }
 
 void ParseFileArgument(std::string_view item) {
-  std::string path = common::ExpandPath(item);
+  // Expanded whole: a directory past DOS's limits is no start directory
+  // (cut, it would name another one), so it is shown as a file and missed.
+  std::string path = platform::dos::ExpandPath(item);
   if (path.size() > 3 && path.back() == '\\') path.pop_back();
   uint8_t attributes = 0;
   bool isRoot = path.size() == 3 && path[1] == ':' && path[2] == '\\';
   bool isDirectory = platform::dos::GetAttributes(path, attributes) == platform::dos::kOk &&
                      (attributes & platform::dos::kAttrDirectory) != 0;
-  if (isRoot || isDirectory) {
-    run.startDirectory = common::WithBackslash(path.substr(0, common::kMaxDirectory));
+  if ((isRoot || isDirectory) && platform::dos::DosDirectoryFits(path)) {
+    run.startDirectory = common::WithBackslash(path);
   } else {
     run.batchMode = true;
   }
@@ -160,6 +164,12 @@ void ParseOption(std::string_view item) {
     ParseFileArgument(item);
     return;
   }
+  // A host path still in host form could not be reached: a file all the
+  // same, which the batch then misses.
+  if (platform::dos::IsHostPath(item)) {
+    run.batchMode = true;
+    return;
+  }
   if (item.size() == 1) CommandError(kUnknownOption, "");
   const std::string rest = common::UpperCase(item.substr(1));
   if (rest.size() == 1 && !std::isdigit(static_cast<unsigned char>(rest[0]))) {
@@ -172,7 +182,7 @@ void ParseOption(std::string_view item) {
       run.batchMode = true;
       break;
     case 'F':
-      run.cfgFileName = common::DefaultExtension(text, "CFG").substr(0, common::kMaxPath);
+      run.cfgFileName = common::DefaultExtensionWhole(text, "CFG");
       break;
     case 'I':
       break;  // the options files were read at start-up

@@ -12,7 +12,9 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/host_paths.h"
 #include "platform/dos/files.h"
 #include "platform/program.h"
 #include "viewer/startup/error_reports.h"
@@ -112,7 +114,15 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-ValueResult StoreValue(const Target& target, std::string_view value) {
+// A path value: a host path in its own case becomes its DOS form, through
+// the drives only (a file's contents never widen what the program reaches);
+// one that cannot be reached stays in host form and so names nothing.
+std::string PathValue(std::string_view value, std::string_view written) {
+  if (!platform::dos::IsHostPath(written)) return std::string(value);
+  return platform::dos::ReachHostPath(written, platform::dos::Reach::kDrivesOnly).value_or(std::string(written));
+}
+
+ValueResult StoreValue(const Target& target, std::string_view value, std::string_view written) {
   return std::visit(
       Overloaded{
           [&](bool* flag) { return ParseOnOff(value, *flag); },
@@ -124,12 +134,14 @@ ValueResult StoreValue(const Target& target, std::string_view value) {
           [&](std::array<uint8_t, 5>* order) { return ParseSortList(value, *order); },
           [&](DescriptionTarget t) { return ParseDescriptionList(value, *t.bits); },
           [&](FileFilterTarget t) { return ParseFileFilter(value, *t.text, *t.lastIndex); },
+          // Taken whole: a path past DOS's limits names nothing, never the
+          // other path its first characters make.
           [&](DirectoryTarget) -> ValueResult {
-            run.startDirectory = std::string(value.substr(0, common::kMaxDirectory));
+            run.startDirectory = PathValue(value, written);
             return std::nullopt;
           },
           [&](CfgTarget) -> ValueResult {
-            run.cfgFileName = common::DefaultExtension(value.substr(0, common::kMaxDirectory), "CFG");
+            run.cfgFileName = common::DefaultExtensionWhole(PathValue(value, written), "CFG");
             return std::nullopt;
           },
       },
@@ -147,7 +159,10 @@ int defaultDirectoryLine = 0;
 
 }  // namespace
 
-void ApplyIniLine(std::string_view path, int line, std::string_view text) {
+void ApplyIniLine(std::string_view path, int line, std::string_view written) {
+  // Paths keep the case they were written in: a host path needs it.
+  const std::string upper = common::UpperCase(written);
+  const std::string_view text = upper;
   if (text.size() >= common::kMaxText) LineError(path, line, "Line too long.", "");
   size_t equals = text.find('=');
   if (common::CountItems(text, '=') != 2 || equals == 0 || equals + 1 == text.size())
@@ -156,7 +171,8 @@ void ApplyIniLine(std::string_view path, int line, std::string_view text) {
   std::string_view value = text.substr(equals + 1);
   const IniKey* key = FindKey(name);
   if (!key) LineError(path, line, std::string("Unknown INI command \"") + kP + "\".", name);
-  if (auto error = StoreValue(key->target, value)) LineError(path, line, error->message, error->parameter);
+  if (auto error = StoreValue(key->target, value, written.substr(equals + 1)))
+    LineError(path, line, error->message, error->parameter);
   if (std::holds_alternative<DirectoryTarget>(key->target)) defaultDirectoryLine = line;
 }
 
@@ -169,7 +185,7 @@ void ReadIniFile(std::string_view path) {
   std::string line;
   while (file.ReadLine(line, common::kMaxText)) {
     ++lineNumber;
-    std::string text = common::UpperCase(common::RemoveBlanks(common::StripComments(line, "#;%")));
+    std::string text = common::RemoveBlanks(common::StripComments(line, "#;%"));
     if (!text.empty()) ApplyIniLine(path, lineNumber, text);
   }
   if (auto error = file.Error()) {
@@ -178,8 +194,12 @@ void ReadIniFile(std::string_view path) {
   }
   file.Close();
 
-  std::string directory = common::WithoutBackslash(common::ExpandPath(run.startDirectory));
-  if (IsExistingDirectory(directory)) {
+  // Expanded whole: one past DOS's limits, or a host path that could not be
+  // reached, does not exist.
+  const bool hostPath = platform::dos::IsHostPath(run.startDirectory);
+  std::string directory =
+      hostPath ? run.startDirectory : common::WithoutBackslash(platform::dos::ExpandPath(run.startDirectory));
+  if (!hostPath && platform::dos::DosDirectoryFits(directory) && IsExistingDirectory(directory)) {
     run.startDirectory = directory;
     return;
   }
@@ -212,7 +232,9 @@ void ReadOptionFiles() {
     if (argument.size() <= 2 || argument[0] != '/' || (argument[1] != 'I' && argument[1] != 'i')) continue;
     const std::string typed = argument.substr(2);
     if (typed == "-") continue;
-    std::string name = common::DefaultExtension(common::UpperCase(typed), "INI");
+    // A host path left in host form could not be reached.
+    if (platform::dos::IsHostPath(typed)) CommandError(std::string("Can't find ") + kP + ".", typed);
+    std::string name = common::DefaultExtensionWhole(common::UpperCase(typed), "INI");
     if (!common::FileExists(name)) {
       name = platform::dos::ProgramDirectory() + name;
       if (!common::FileExists(name)) CommandError(std::string("Can't find ") + kP + ".", typed);

@@ -11,8 +11,9 @@ namespace viewer {
 void ReadOptionFiles();
 // Reads one file; syntax and value errors end the program.
 void ReadIniFile(std::string_view path);
-// Applies one "<name>=<option>" line (already upper case, blanks removed) of
+// Applies one "<name>=<option>" line (blanks removed, in the case it was
+// written: it is upper-cased here, but a host path value keeps its case) of
 // file path, line number line; reports its error as the reader does.
-void ApplyIniLine(std::string_view path, int line, std::string_view text);
+void ApplyIniLine(std::string_view path, int line, std::string_view written);
 
 }  // namespace viewer

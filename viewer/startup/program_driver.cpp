@@ -14,6 +14,8 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "platform/dos/conventional_memory.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/host_paths.h"
 #include "platform/host.h"
 #include "platform/program.h"
 #include "platform/video/text_screen.h"
@@ -52,9 +54,19 @@ void SoundErrorBeep() {
 
 bool TextWindowSet() { return run.textWindow.left != -1 || run.textWindow.top != -1; }
 
-// The name ShowImage shows a file by: upper-cased, expanded, 79 characters.
+// A DOS name within DOS's limits as given and expanded; a host path left in
+// host form is none (it could not be reached).
+bool DosNameFits(std::string_view name) {
+  return name.size() <= common::kMaxPath && !platform::dos::IsHostPath(name) &&
+         platform::dos::DosPathFits(platform::dos::ExpandPath(name));
+}
+
+// The name ShowImage shows a file by, upper-cased and expanded; empty for a
+// host path left in host form (it could not be reached) and for a name past
+// DOS's limits, which is never cut into another name.
 std::string ImagePath(const std::string& fileName) {
-  return common::ExpandPath(common::UpperCase(fileName)).substr(0, common::kMaxPath);
+  if (!DosNameFits(fileName)) return {};
+  return common::ExpandPath(common::UpperCase(fileName));
 }
 
 // A file of the batch that is not shown: exit code 5, and its name with the
@@ -62,7 +74,7 @@ std::string ImagePath(const std::string& fileName) {
 void BatchFileNotShown(const std::string& name) {
   run.exitCode = kExitImageNotShown;
   const std::string path = ImagePath(name);
-  ReportFileNotShown("lyv", path, path);
+  ReportFileNotShown("lyv", path.empty() ? name : path, path);
 }
 
 // Shows one image of the batch and waits for its keys.
@@ -74,17 +86,34 @@ void ShowBatchFile(const std::string& name) {
   }
 }
 
+// A list line that names an existing host file (lists made by ls or find)
+// is that file, reached only through the drives: the contents of a file never
+// widen what the program reaches, so one outside every drive is missed.
+// Other lines beginning with "/" are skipped.
+void ViewListHostLine(const std::string& line) {
+  if (!platform::dos::IsExistingHostFile(line)) return;
+  ViewArgument(platform::dos::ReachHostPath(line, platform::dos::Reach::kDrivesOnly).value_or(line));
+}
+
 void ReadListFile(const std::string& listName) {
   common::TextFile list;
-  if (list.Open(listName) != platform::dos::kOk) {
+  if (platform::dos::IsHostPath(listName) || list.Open(listName) != platform::dos::kOk) {
     run.exitCode = kExitError;
     SoundErrorBeep();
     return;
   }
+  // Lines are read whole: one longer than any host path is no file.
+  constexpr size_t kMaxListLine = 4095;
   std::string line;
-  while (list.ReadLine(line, common::kMaxPath)) {
-    if (line.empty() || line.compare(0, 4, "*SLD") == 0 || line[0] == '/') continue;
-    ViewArgument(line);
+  while (list.ReadLine(line, kMaxListLine + 1)) {
+    if (line.empty() || line.compare(0, 4, "*SLD") == 0) continue;
+    if (line[0] == '/') {
+      if (line.size() <= kMaxListLine) ViewListHostLine(line);
+    } else if (line.size() <= kMaxListLine) {
+      ViewArgument(line);
+    } else {
+      ShowBatchFile(line);
+    }
     if (run.stopRequested) break;
   }
   if (list.Error() != platform::dos::kOk) {
@@ -92,6 +121,24 @@ void ReadListFile(const std::string& listName) {
     SoundErrorBeep();
   }
   list.Close();
+}
+
+// A name the "go to new file" prompt gave: an existing DOS file.
+bool PendingNameExists(const std::string& name) { return DosNameFits(name) && common::FileExists(name); }
+
+// Every entry of the argument's directory whose host name the pattern
+// matches; names are formed from the argument's own directory part.
+void ViewHostPattern(std::string_view argument) {
+  const size_t separator = argument.find_last_of("/\\");
+  std::string directory(argument.substr(0, separator + 1));
+  std::replace(directory.begin(), directory.end(), '/', '\\');
+  std::vector<platform::dos::HostMatch> matches;
+  (void)platform::dos::MatchHostNames(directory, argument.substr(separator + 1), matches);
+  for (const platform::dos::HostMatch& match : matches) {
+    if ((match.attributes & platform::dos::kAttrDirectory) != 0) continue;
+    ShowBatchFile(directory + match.dosName);
+    if (run.stopRequested) break;
+  }
 }
 
 }  // namespace
@@ -155,7 +202,10 @@ void RunViewer() {
 
   if (run.batchMode) {
     // Names typed at the "go to new file" prompt are completed in it.
-    currentDir = common::WithBackslash(common::ExpandPath(run.startDirectory));
+    // Whole: a current directory past DOS's limits (no letter was free for
+    // it) makes the typed names missing, not names of another folder.
+    currentDir = platform::dos::ExpandPath(run.startDirectory);
+    if (currentDir.back() != '\\') currentDir += '\\';
     RunBatch();
   } else {
     RunDirectoryScreen(run.startDirectory);
@@ -168,7 +218,8 @@ void RunViewer() {
 
 bool ShowImage(const std::string& fileName) {
   run.currentModeIndex = static_cast<uint16_t>(std::max<int16_t>(run.defaultModeIndex, 0));
-  if (ShowImageFile(ImagePath(fileName))) return true;
+  const std::string fullName = ImagePath(fileName);
+  if (!fullName.empty() && ShowImageFile(fullName)) return true;
   SoundErrorBeep();
   return false;
 }
@@ -178,7 +229,7 @@ void RunBatch() {
   for (int i = 1; i <= platform::ParamCount(); ++i) {
     const std::string argument = platform::ParamStr(i);
     if (argument.empty()) continue;
-    if (argument[0] != '/') {
+    if (argument[0] != '/' || platform::dos::IsHostPath(argument)) {
       ViewArgument(argument);
     } else if (argument.size() >= 2 && argument[1] == '@') {
       ReadListFile(argument.substr(2));
@@ -190,7 +241,13 @@ void RunBatch() {
 }
 
 void ViewArgument(std::string_view argument) {
-  if (argument.find_first_of("*?") != std::string_view::npos) {
+  // A host path in host form and a name past DOS's limits are single names
+  // that are missed, whatever they hold.
+  const bool enumerable = argument.find_first_of("*?") != std::string_view::npos && DosNameFits(argument);
+  if (enumerable && argument.find('/') != std::string_view::npos) {
+    // A pattern given as a host path follows the host's glob.
+    ViewHostPattern(argument);
+  } else if (enumerable) {
     // Names are formed from the argument's own directory part; '/' counts as
     // a separator there, as it does for the file services.
     std::string pattern(argument);
@@ -233,7 +290,7 @@ void AfterImageKeys() {
         } else if (key == 'F') {
           std::string name;
           if (AskFileName(name)) {
-            if (common::FileExists(name)) {
+            if (PendingNameExists(name)) {
               pendingName = name;
               next = true;
             } else {

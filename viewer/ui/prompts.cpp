@@ -7,6 +7,7 @@
 #include "common/keyboard.h"
 #include "common/mouse.h"
 #include "common/text.h"
+#include "platform/dos/host_paths.h"
 #include "platform/host.h"
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_store.h"
@@ -63,17 +64,30 @@ void WaitAnyKey() {
 
 bool AskFileName(std::string& name) {
   ImageText(0, 0, "Enter name and extension (Esc=cancel):");
+  // Room for a host path, which is rarely as short as a DOS one.
   std::string text;
-  const bool accepted = common::EditLine(text, common::kMaxPath, DrawPromptCell);
+  const bool accepted = common::EditLine(text, common::kMaxText, DrawPromptCell);
   name.clear();
   if (accepted) {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }), text.end());
-    if (!text.empty()) {
-      if (text[0] == '\\')
-        text = common::UpperCase(currentDir.substr(0, 2)) + text;
-      else if (text.size() < 3 || text[1] != ':')
-        text = currentDir + text;
-      name = common::DefaultExtension(text, "JPG");
+    const size_t first = text.find_first_not_of(" \t");
+    const std::string typed =
+        first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (platform::dos::IsHostPath(typed)) {
+      // Blanks belong to host names, and host names carry their own
+      // extensions. One that cannot be reached stays in host form, which
+      // names no file.
+      name = platform::dos::ReachHostPath(typed, platform::dos::Reach::kAnywhere).value_or(typed);
+    } else {
+      text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }),
+                 text.end());
+      if (!text.empty()) {
+        if (text[0] == '\\')
+          text = common::UpperCase(currentDir.substr(0, 2)) + text;
+        else if (text.size() < 3 || text[1] != ':')
+          text = currentDir + text;
+        // Whole: a name past DOS's limits is missed, never cut into another.
+        name = common::DefaultExtensionWhole(text, "JPG");
+      }
     }
   }
   RefreshScreen();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/files.h"
+#include "platform/dos/host_paths.h"
 #include "support/test_support.h"
 
 namespace {
@@ -315,9 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"%D/x.gif", "D:\\X.GIF"}, ArgumentCase{"%C/in.jpg", "C:\\PLAIN.TXT"},
                     ArgumentCase{"%C/missing/new.jpg", "%C/missing/new.jpg"},
                     ArgumentCase{"%C/Sub Dir/new long name.jpeg", "%C/Sub Dir/new long name.jpeg"},
-                    ArgumentCase{"%E/x.gif", "%E/x.gif"}, ArgumentCase{"%C/out.jpg", "%C/out.jpg"},
-                    ArgumentCase{"%C/Sub Dir/*.jpg", "C:\\SUB~KBV1\\*.JPG"}, ArgumentCase{"%C/p?c*", "C:\\P?C*"},
-                    ArgumentCase{"%C/missing/*.jpg", "C:\\MISSING\\*.JPG"}, ArgumentCase{"%E/*.gif", "%E/*.gif"},
+                    ArgumentCase{"%E/x.gif", "Z:\\X.GIF"}, ArgumentCase{"%C/out.jpg", "Z:\\SECRET.JPG"},
+                    ArgumentCase{"%C/Sub Dir/*.jpg", "C:\\SUB~KBV1/*.jpg"}, ArgumentCase{"%C/p?c*", "C:/p?c*"},
+                    ArgumentCase{"%C/missing/*.jpg", "C:\\MISSING/*.jpg"}, ArgumentCase{"%E/*.gif", "Z:/*.gif"},
                     ArgumentCase{"/S5", "/S5"}, ArgumentCase{"/s", "/s"}, ArgumentCase{"/@list.txt", "/@list.txt"},
                     ArgumentCase{"plain.txt", "plain.txt"}, ArgumentCase{"pics/a.jpg", "pics/a.jpg"},
                     ArgumentCase{"", ""}));

@@ -201,3 +201,47 @@ TEST_F(CommandLine, FirstPassClearsOnlyForExactHelp) {
 
 }  // namespace
 }  // namespace viewer
+
+namespace viewer {
+namespace {
+
+// Host paths that could not be reached reach the parser in host form: files,
+// never options ("/sys/..." read as /S, "/proc/..." as a mode number).
+TEST_F(CommandLine, HostPathsAreFilesEvenWhenMissing) {
+  for (const char* item : {"/sys/no such folder/x.jpg", "/proc/no such/a b.png", "/dev/nothing here/pic.gif"}) {
+    ResetRunState();
+    EXPECT_EQ(ErrorOf(item), "") << item;
+    EXPECT_TRUE(run.batchMode) << item;
+  }
+  ResetRunState();
+  EXPECT_EQ(ErrorOf("/Sx"), "Illegal slideshow delay \"X\".");
+}
+
+TEST_F(CommandLine, DirectoryPastTheLimitIsNoStartDirectory) {
+  // "C:\" and seven levels of "DIRLEVEL\" make 66 characters; the folder
+  // "X" in them needs 68 with its backslash, and its cut form, 67
+  // characters, is a folder of its own.
+  std::string host = dir.path(), dos = "C:";
+  for (int level = 0; level < 7; ++level) {
+    host += "/DIRLEVEL";
+    dos += "\\DIRLEVEL";
+  }
+  testing_support::MakeHostDirectory(host + "/XY");
+  testing_support::MakeHostDirectory(host + "/X");
+  EXPECT_EQ(ErrorOf(dos + "\\X"), "");
+  EXPECT_EQ(run.startDirectory, ".");
+  EXPECT_TRUE(run.batchMode);  // shown as a file, and missed
+  ResetRunState();
+  EXPECT_EQ(ErrorOf(dos), "");
+  EXPECT_EQ(run.startDirectory, dos + "\\");
+  EXPECT_FALSE(run.batchMode);
+}
+
+TEST_F(CommandLine, ConfigurationNameIsNeverCut) {
+  const std::string name = "C:\\" + std::string(70, 'A') + "\\MY";
+  EXPECT_EQ(ErrorOf("/F" + name), "");
+  EXPECT_EQ(run.cfgFileName, name + ".CFG");
+}
+
+}  // namespace
+}  // namespace viewer

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/input/keyboard.h"
 #include "support/test_support.h"
@@ -174,6 +175,57 @@ TEST_F(OptionsFile, NoMouseSwitchesMouseOptionsOff) {
   ASSERT_FALSE(RunUntilHalt(ReadOptionFiles).halted);
   EXPECT_FALSE(options.FOLLOW_MOUSE);
   EXPECT_FALSE(options.PAN_MOUSE);
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+// Path values: host paths in the case they were written, through the drives
+// only, and DOS paths taken whole.
+TEST_F(OptionsFile, HostPathValuesKeepTheirCase) {
+  testing_support::MakeHostDirectory(dir / "pics");
+  testing_support::MakeHostDirectory(dir / "cards");
+  ASSERT_FALSE(Read("DEFAULT_DIRECTORY=" + dir.path() + "/pics\nCFG=" + dir.path() + "/cards/my\n").halted);
+  EXPECT_EQ(run.startDirectory, "C:\\PICS");
+  EXPECT_EQ(run.cfgFileName, "C:\\CARDS\\MY.CFG");
+}
+
+TEST_F(OptionsFile, DeepDirectoryValueGetsALetterOfItsOwn) {
+  std::string deep = dir.path();
+  // Blanks leave an options line, so these long names have none.
+  for (int level = 0; level < 8; ++level) deep += "/AFolderOfLevel" + std::to_string(level);
+  testing_support::MakeHostDirectory(deep);
+  ASSERT_FALSE(Read("DEFAULT_DIRECTORY=" + deep + "\n").halted);
+  EXPECT_EQ(pc.console, "");
+  ASSERT_EQ(run.startDirectory.substr(1), ":\\");
+  EXPECT_EQ(platform::dos::DriveHostRoot(run.startDirectory[0]), deep);
+}
+
+TEST_F(OptionsFile, HostPathValueOutsideEveryDriveIsMissing) {
+  testing_support::TempDir outside;
+  auto result = Read("DEFAULT_DIRECTORY=" + outside.path() + "\n");
+  EXPECT_FALSE(result.halted);
+  EXPECT_NE(pc.console.find("Directory \"" + outside.path() + "\" does not exist."), std::string::npos);
+  EXPECT_EQ(run.startDirectory, ".");
+  for (char letter = 'C'; letter <= 'Z'; ++letter) EXPECT_NE(platform::dos::DriveHostRoot(letter), outside.path());
+}
+
+TEST_F(OptionsFile, DirectoryPastTheLimitIsMissingNotCut) {
+  // Cut to 67 characters, "...\XY" would be the folder "...\X".
+  std::string host = dir.path(), dos = "C:";
+  for (int level = 0; level < 7; ++level) {
+    host += "/DIRLEVEL";
+    dos += "\\DIRLEVEL";
+  }
+  testing_support::MakeHostDirectory(host + "/XY");
+  testing_support::MakeHostDirectory(host + "/X");
+  auto result = Read("DEFAULT_DIRECTORY=" + dos + "\\XY\n");
+  EXPECT_FALSE(result.halted);
+  EXPECT_NE(pc.console.find("Directory \"" + dos + "\\XY\" does not exist."), std::string::npos);
+  EXPECT_EQ(run.startDirectory, ".");
 }
 
 }  // namespace

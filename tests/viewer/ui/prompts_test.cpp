@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/file_names.h"
 #include "support/test_support.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/display/show_image.h"
@@ -94,6 +95,43 @@ TEST(ImageDescription, ItemsInTheirOrder) {
   options.IMAGE_DESCRIPTION = kDescribeDir | kDescribeSize | kDescribeType | kDescribeDim;
   imageInfo.formatLabel = std::string(60, 'L');
   EXPECT_EQ(ImageDescriptionText().size(), 110u);
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+// The prompt takes a host path too, blanks and all, and never cuts a name.
+TEST(AskFileNameHost, HostPathBecomesItsDosForm) {
+  testing_support::TempDir dir;
+  testing_support::MakeHostDirectory(dir / "pics");
+  testing_support::WriteHostFile(dir / "pics/a  b.png", "x");
+  testing_support::WriteHostFile(dir / "pics/photo", "no extension");
+  testing_support::VirtualPc pc{"C=" + dir.path(),
+                                "SPACE TYPE:" + dir.path() + "/pics/a SPACE SPACE TYPE:b.png SPACE ENTER " +
+                                    "TYPE:" + dir.path() + "/pics/photo ENTER " +
+                                    "TYPE:" + dir.path() + "/gone/x.jpg ENTER"};
+  currentDir = "C:\\";
+  std::string name;
+  ASSERT_TRUE(AskFileName(name));
+  EXPECT_EQ(name.substr(0, 8), "C:\\PICS\\");
+  EXPECT_TRUE(common::FileExists(name)) << name;
+  ASSERT_TRUE(AskFileName(name));
+  EXPECT_EQ(name, "C:\\PICS\\PHOTO");
+  // Not reachable: it stays in host form, which names no DOS file.
+  ASSERT_TRUE(AskFileName(name));
+  EXPECT_EQ(name, dir.path() + "/gone/x.jpg");
+}
+
+TEST(AskFileNameHost, NamePastTheLimitStaysWhole) {
+  testing_support::TempDir dir;
+  testing_support::VirtualPc pc{"C=" + dir.path(), "TYPE:photo ENTER"};
+  currentDir = "C:\\" + std::string(67, 'D') + "\\";
+  std::string name;
+  ASSERT_TRUE(AskFileName(name));
+  EXPECT_EQ(name, currentDir + "photo.JPG");  // 80 characters, cut it would be "...\photo.JP"
 }
 
 }  // namespace
