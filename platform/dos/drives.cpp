@@ -54,38 +54,13 @@ int DriveIndex(char letter) {
   return (upper >= 'A' && upper <= 'Z') ? upper - 'A' : -1;
 }
 
-std::string CanonicalHost(const std::string& path) {
-  char real[PATH_MAX];
-  if (realpath(path.c_str(), real)) return real;
-  std::string kept = path;
-  while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
-  return kept;
-}
-
-bool IsHostDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::vector<std::string> Split(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) parts.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 // "C=/srv/pics;D=/": items LETTER=/absolute/folder, blanks around an item
 // and empty items (a trailing ";") are harmless; anything else, a letter
 // given twice, or no item at all makes the whole setting unreadable.
 bool ParseSetting(std::string_view setting, std::array<std::string, 26>& table) {
   std::array<std::string, 26> parsed{};
   bool any = false;
-  for (const std::string& rawItem : Split(setting, ';')) {
+  for (const std::string& rawItem : SplitPath(setting, ';')) {
     size_t first = rawItem.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
     size_t last = rawItem.find_last_not_of(" \t");
@@ -131,9 +106,9 @@ Expanded Expand(std::string_view path) {
   std::vector<std::string> parts;
   if (rest.empty() || rest[0] != '\\') {
     int index = DriveIndex(result.drive);
-    if (index >= 0) parts = Split(drives.currentDirectory[index], '\\');
+    if (index >= 0) parts = SplitPath(drives.currentDirectory[index], '\\');
   }
-  for (std::string& part : Split(rest, '\\')) {
+  for (std::string& part : SplitPath(rest, '\\')) {
     if (part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
@@ -142,16 +117,6 @@ Expanded Expand(std::string_view path) {
     parts.push_back(std::move(part));
   }
   result.components = std::move(parts);
-  return result;
-}
-
-std::string JoinDos(char drive, const std::vector<std::string>& components, bool trailingBackslash) {
-  std::string result{drive, ':', '\\'};
-  for (size_t i = 0; i < components.size(); ++i) {
-    if (i > 0) result += '\\';
-    result += components[i];
-  }
-  if (trailingBackslash && !components.empty()) result += '\\';
   return result;
 }
 
@@ -172,6 +137,41 @@ void SetStartDirectory() {
 }
 
 }  // namespace
+
+std::string CanonicalHost(const std::string& path) {
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real)) return real;
+  std::string kept = path;
+  while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
+  return kept;
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> SplitPath(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) parts.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string JoinDos(char drive, const std::vector<std::string>& components, bool trailingBackslash) {
+  std::string result{drive, ':', '\\'};
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) result += '\\';
+    result += components[i];
+  }
+  if (trailingBackslash && !components.empty()) result += '\\';
+  return result;
+}
 
 std::string JoinHost(const std::string& directory, std::string_view name) {
   std::string path = directory;

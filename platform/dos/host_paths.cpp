@@ -28,40 +28,6 @@
 namespace platform::dos {
 namespace {
 
-bool IsHostDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string CanonicalHost(const std::string& path) {
-  char real[PATH_MAX];
-  if (realpath(path.c_str(), real)) return real;
-  std::string kept = path;
-  while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
-  return kept;
-}
-
-std::vector<std::string> Split(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) parts.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::string JoinDos(char drive, const std::vector<std::string>& components) {
-  std::string result{drive, ':', '\\'};
-  for (size_t i = 0; i < components.size(); ++i) {
-    if (i > 0) result += '\\';
-    result += components[i];
-  }
-  return result;
-}
-
 // The drive whose host directory is the longest prefix of a real host path.
 int DriveReaching(const std::string& realPath) {
   int best = -1;
@@ -86,7 +52,7 @@ std::optional<std::string> ExistingHostToDos(const std::string& realPath) {
   std::string relative = root == "/" ? realPath.substr(1) : realPath.substr(root.size());
   std::vector<std::string> dosComponents;
   std::string host = root;
-  for (const std::string& component : Split(relative, '/')) {
+  for (const std::string& component : SplitPath(relative, '/')) {
     NameList names;
     if (ListDirectoryNames(host, root, names) != kOk) return std::nullopt;
     const DosEntry* found = nullptr;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_directory.h"
@@ -40,6 +41,14 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved);
 // sibling could take over). Returns "L:\".
 std::optional<std::string> MapToFreeLetter(const std::string& hostDirectory);
 void UnmapDrive(char letter);
+
+// realpath, or the path without trailing slashes when it cannot be resolved.
+std::string CanonicalHost(const std::string& path);
+bool IsHostDirectory(const std::string& path);
+// The non-empty parts of a text between separators.
+std::vector<std::string> SplitPath(std::string_view text, char separator);
+// "C:\" and the components joined with backslashes.
+std::string JoinDos(char drive, const std::vector<std::string>& components, bool trailingBackslash = false);
 
 // The host path joined with one more name.
 std::string JoinHost(const std::string& directory, std::string_view name);
