@@ -19,7 +19,6 @@
 // poll) calls Halt, so no file operation is cut short.
 #include "host/sdl/sdl_host.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include <string>
 
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_library.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/input/keyboard.h"
@@ -149,7 +149,7 @@ void FillAudio(void* userdata, Uint8* stream, int length) {
 }
 
 void OpenAudioDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (sdlCalls.InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
   wanted.freq = kAudioRate;
   wanted.format = AUDIO_S16SYS;
@@ -159,13 +159,13 @@ void OpenAudioDevice() {
   wanted.userdata = &sdl.voice;
   SDL_AudioSpec obtained{};
   sdl.voice = Voice{};
-  sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  sdl.audio = sdlCalls.OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (sdl.audio == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlCalls.QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   sdl.voice.rate = obtained.freq;
-  SDL_PauseAudioDevice(sdl.audio, 0);
+  sdlCalls.PauseAudioDevice(sdl.audio, 0);
 }
 
 // The audio device opens at the first tone, so silent runs never touch it;
@@ -191,9 +191,9 @@ void FollowSpeaker() {
   sdl.toneHz = frequency;
   if (sdl.audio == 0 && frequency != 0 && !sdl.audioTried) OpenAudio();
   if (sdl.audio == 0) return;
-  SDL_LockAudioDevice(sdl.audio);
+  sdlCalls.LockAudioDevice(sdl.audio);
   sdl.voice.frequencyHz = frequency;
-  SDL_UnlockAudioDevice(sdl.audio);
+  sdlCalls.UnlockAudioDevice(sdl.audio);
 }
 
 // --- Drawing ---
@@ -214,34 +214,34 @@ SDL_ScaleMode ScaleModeFor(const SDL_Rect& place) {
 
 // Draws the picture already in the texture into the window.
 void RenderWindow() {
-  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl.renderer);
+  sdlCalls.SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  sdlCalls.RenderClear(sdl.renderer);
   if (sdl.texture && sdl.textureValid) {
     int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(sdl.renderer, &outputWidth, &outputHeight);
+    sdlCalls.GetRendererOutputSize(sdl.renderer, &outputWidth, &outputHeight);
     SDL_Rect place = Letterbox(sdl.textureWidth, sdl.textureHeight, outputWidth, outputHeight);
-    SDL_SetTextureScaleMode(sdl.texture, ScaleModeFor(place));
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &place);
+    sdlCalls.SetTextureScaleMode(sdl.texture, ScaleModeFor(place));
+    sdlCalls.RenderCopy(sdl.renderer, sdl.texture, nullptr, &place);
     int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(sdl.window, &windowWidth, &windowHeight);
+    sdlCalls.GetWindowSize(sdl.window, &windowWidth, &windowHeight);
     if (outputWidth > 0 && outputHeight > 0) {
       sdl.pictureWidth = static_cast<double>(place.w) * windowWidth / outputWidth;
       sdl.pictureHeight = static_cast<double>(place.h) * windowHeight / outputHeight;
     }
   }
-  SDL_RenderPresent(sdl.renderer);
+  sdlCalls.RenderPresent(sdl.renderer);
 }
 
 bool UploadPicture(const platform::video::Frame& frame) {
   if (!sdl.texture || sdl.textureWidth != frame.width || sdl.textureHeight != frame.height) {
-    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
+    if (sdl.texture) sdlCalls.DestroyTexture(sdl.texture);
+    sdl.texture = sdlCalls.CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                     frame.height);
     sdl.textureWidth = frame.width;
     sdl.textureHeight = frame.height;
     if (!sdl.texture) return false;
   }
-  return SDL_UpdateTexture(sdl.texture, nullptr, frame.rgb.data(), frame.width * 3) == 0;
+  return sdlCalls.UpdateTexture(sdl.texture, nullptr, frame.rgb.data(), frame.width * 3) == 0;
 }
 
 void MinimumRefresh() { sdl.refreshNs = std::max(kMinRefreshNs, 2 * sdl.presentCostNs); }
@@ -275,7 +275,7 @@ void PresentWhenDue() {
 
 void ToggleFullScreen() {
   sdl.fullScreen = !sdl.fullScreen;
-  SDL_SetWindowFullscreen(sdl.window, sdl.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  sdlCalls.SetWindowFullscreen(sdl.window, sdl.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 // --- Input ---
@@ -345,7 +345,7 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
 
 void OnText(const SDL_TextInputEvent& event) {
   if (!sdl.textExpected) return;
-  uint8_t shiftState = ShiftStateFor(SDL_GetModState());
+  uint8_t shiftState = ShiftStateFor(sdlCalls.GetModState());
   if (sdl.altKeyPending) {
     std::string_view text = event.text;
     bool ownCharacter = text.size() == 1 && sdl.altKeyCharacter < 0x80 &&
@@ -387,7 +387,7 @@ void SetButtons(uint8_t buttons) {
   sdl.buttons = buttons;
   platform::input::MouseButtons(buttons);
   // A drag goes on outside the window until the buttons are let go.
-  SDL_CaptureMouse(buttons != 0 ? SDL_TRUE : SDL_FALSE);
+  sdlCalls.CaptureMouse(buttons != 0 ? SDL_TRUE : SDL_FALSE);
 }
 
 void OnWindowEvent(const SDL_WindowEvent& event) {
@@ -451,7 +451,7 @@ bool HandleEvent(const SDL_Event& event) {
 void HandlePendingEvents() {
   SDL_Event event;
   bool input = false;
-  while (SDL_PollEvent(&event)) input |= HandleEvent(event);
+  while (sdlCalls.PollEvent(&event)) input |= HandleEvent(event);
   FlushAltKey();
   if (input) MinimumRefresh();
 }
@@ -468,7 +468,7 @@ void Turn() {
   uint64_t untilDueNs = sdl.refreshNs > sinceShown ? sdl.refreshNs - sinceShown : 0;
   int timeoutMs = std::clamp(static_cast<int>((untilDueNs + kNsPerMs - 1) / kNsPerMs), 1, kTurnWaitMs);
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs) && HandleEvent(event)) MinimumRefresh();
+  if (sdlCalls.WaitEventTimeout(&event, timeoutMs) && HandleEvent(event)) MinimumRefresh();
   HandlePendingEvents();
   PresentWhenDue();
   sdl.lastPumpNs = sdl.lastTurnNs = Now();
@@ -494,11 +494,11 @@ uint64_t NowNs() {
 void ScreenChanged() { MinimumRefresh(); }
 
 void CloseWindow() {
-  if (sdl.audio) SDL_CloseAudioDevice(sdl.audio);
-  if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-  if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
-  if (sdl.window) SDL_DestroyWindow(sdl.window);
-  SDL_Quit();
+  if (sdl.audio) sdlCalls.CloseAudioDevice(sdl.audio);
+  if (sdl.texture) sdlCalls.DestroyTexture(sdl.texture);
+  if (sdl.renderer) sdlCalls.DestroyRenderer(sdl.renderer);
+  if (sdl.window) sdlCalls.DestroyWindow(sdl.window);
+  sdlCalls.Quit();
   sdl = SdlState{};
 }
 
@@ -508,7 +508,7 @@ void KeepScreen() {
   Present(true);
   for (;;) {
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) return;
+    if (!sdlCalls.WaitEvent(&event)) return;
     switch (event.type) {
       case SDL_QUIT:
         return;
@@ -540,7 +540,7 @@ void KeepScreen() {
 void ProgramEnds(bool keepScreen) {
   if (!sdl.window) return;
   FollowSpeaker();
-  if (sdl.audio) SDL_PauseAudioDevice(sdl.audio, 1);
+  if (sdl.audio) sdlCalls.PauseAudioDevice(sdl.audio, 1);
   if (keepScreen && !sdl.closeRequested && platform::video::CurrentMode().model != platform::video::MemoryModel::kText)
     KeepScreen();
   CloseWindow();
@@ -558,21 +558,21 @@ Scaling ScalingSetting() {
 bool OpenWindow() {
   int scale = kInitialScale;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+  if (sdlCalls.GetDisplayUsableBounds(0, &usable) == 0 &&
       (usable.w < kTextWidth * scale || usable.h < kTextHeight * scale))
     scale = 1;
-  sdl.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * scale,
+  sdl.window = sdlCalls.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * scale,
                                 kTextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!sdl.window) return false;
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!sdl.renderer) sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.renderer) return false;
   sdl.pictureWidth = kTextWidth * scale;
   sdl.pictureHeight = kTextHeight * scale;
-  SDL_SetWindowMinimumSize(sdl.window, kTextWidth / 4, kTextHeight / 4);
+  sdlCalls.SetWindowMinimumSize(sdl.window, kTextWidth / 4, kTextHeight / 4);
   // The driver's pointer is drawn in the picture; the system's would be a second one.
-  SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
+  sdlCalls.ShowCursor(SDL_DISABLE);
+  sdlCalls.StartTextInput();
   RenderWindow();
   return true;
 }
@@ -580,20 +580,25 @@ bool OpenWindow() {
 }  // namespace
 
 bool InstallSdlHost() {
+  std::string error;
+  if (!LoadSdl(error)) {
+    platform::HostMessage("lyv: no window: " + error);
+    return false;
+  }
   // The platform's own handlers turn signals into an orderly end.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdlCalls.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only drivers that show something: without a display SDL would fall back
   // to an invisible window, and the program would wait there for keys no one
   // can type (SDL_VIDEODRIVER still picks any driver).
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
+  sdlCalls.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
   sdl = SdlState{};
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    platform::HostMessage(std::string("lyv: no window: ") + SDL_GetError());
-    SDL_Quit();
+  if (sdlCalls.Init(SDL_INIT_VIDEO) != 0) {
+    platform::HostMessage(std::string("lyv: no window: ") + sdlCalls.GetError());
+    sdlCalls.Quit();
     return false;
   }
   if (!OpenWindow()) {
-    platform::HostMessage(std::string("lyv: no window: ") + SDL_GetError());
+    platform::HostMessage(std::string("lyv: no window: ") + sdlCalls.GetError());
     CloseWindow();
     return false;
   }
