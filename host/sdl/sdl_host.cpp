@@ -1,13 +1,17 @@
-// The window host. Events are pumped at the program's waiting turns (which
-// sleep in SDL_WaitEventTimeout, so a waiting program uses no CPU) and at its
-// polls, at most every kPollPumpNs, because the programs poll very often
-// while they decode.
+// The window host. Events are pumped at the program's waiting turns and at
+// its polls, at most every kPollPumpNs, because the programs poll very often
+// while they decode. A turn sleeps in SDL's event wait until an event comes
+// or the program's next deadline (platform::NextDeadline) is reached; with
+// no deadline it sleeps until an event, so a waiting program uses no CPU.
 //
-// Redrawing: the programs write video memory directly, so the host cannot
-// know every change. It scans the card out at every pump that is due: soon
-// (kMinRefreshNs) after input, a ScreenChanged or a busy stretch of the
-// program, and ever more rarely (up to kMaxRefreshNs) while the picture stays
-// the same. A scan-out that finds the picture unchanged draws nothing.
+// Redrawing: the card reports every change of video memory, registers or
+// mode (ScreenChanged), and the mouse pointer is compared with the one last
+// drawn. A changed screen is shown before every waiting turn and before
+// every tone, so the finished picture is up while the program beeps, waits
+// or delays; while the program is busy it is shown at most every
+// refreshNs, and only once a busy stretch has lasted kBusyShowNs (a quick
+// decode shows its finished picture, a slow one its progress). A scan-out
+// that finds the picture unchanged draws nothing.
 //
 // Keys: a key that types a character without Ctrl or Alt gives its key at the
 // text event that follows (the layout decides the character); other presses
@@ -23,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -59,13 +64,9 @@ constexpr int kInitialScale = 2;
 constexpr uint64_t kNsPerMs = 1000000;
 constexpr uint64_t kPollPumpNs = 10 * kNsPerMs;
 constexpr uint64_t kMinRefreshNs = 16 * kNsPerMs;
-constexpr uint64_t kMaxRefreshNs = 1000 * kNsPerMs;
-// Polls this long after a waiting turn mean the program is busy (drawing).
-constexpr uint64_t kBusyNs = 20 * kNsPerMs;
-// The longest sleep of a waiting turn: what the programs wait for by the
-// clock (a slideshow's next image) comes at most this late; input wakes
-// the host at once.
-constexpr int kTurnWaitMs = 200;
+// A busy stretch (polls since the last waiting turn) this long shows its
+// progress.
+constexpr uint64_t kBusyShowNs = 100 * kNsPerMs;
 
 // The mouse driver's default mickey ratio (mickeys per 8 pixels), so that a
 // pixel of motion in the window is about a pixel on the screen.
@@ -102,8 +103,11 @@ struct SdlState {
   uint64_t lastPumpNs = 0;
   uint64_t lastTurnNs = 0;
   uint64_t lastPresentNs = 0;
-  uint64_t presentCostNs = 0;
   uint64_t refreshNs = kMinRefreshNs;
+  // The card or the window changed since the last scan-out; the pointer
+  // drawn then.
+  bool screenChanged = true;
+  platform::input::MousePointer pointerShown;
   bool closeRequested = false;
 
   // Keyboard: whether the text event that follows gives the key, and the
@@ -194,6 +198,8 @@ void FollowSpeaker() {
   sdlCalls.LockAudioDevice(sdl.audio);
   sdl.voice.frequencyHz = frequency;
   sdlCalls.UnlockAudioDevice(sdl.audio);
+  // A silent device is paused, so its thread does not wake a waiting program.
+  sdlCalls.PauseAudioDevice(sdl.audio, frequency == 0 ? 1 : 0);
 }
 
 // --- Drawing ---
@@ -244,12 +250,22 @@ bool UploadPicture(const platform::video::Frame& frame) {
   return sdlCalls.UpdateTexture(sdl.texture, nullptr, frame.rgb.data(), frame.width * 3) == 0;
 }
 
-void MinimumRefresh() { sdl.refreshNs = std::max(kMinRefreshNs, 2 * sdl.presentCostNs); }
+bool SamePointer(const platform::input::MousePointer& a, const platform::input::MousePointer& b) {
+  if (a.visible != b.visible) return false;
+  return !a.visible || (a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY && a.masks == b.masks);
+}
+
+bool ScreenDiffers() {
+  return sdl.screenChanged || !SamePointer(platform::input::CurrentPointer(), sdl.pointerShown);
+}
 
 // Scans the card out; draws the window when the picture changed (or always).
 void Present(bool always) {
   uint64_t began = Now();
+  sdl.pointerShown = platform::input::CurrentPointer();
   platform::video::Scanout(sdl.scanned, true);
+  // What the scan-out itself touched is no change.
+  sdl.screenChanged = false;
   const platform::video::Frame& next = sdl.scanned;
   bool usable = next.width > 0 && next.height > 0 &&
                 next.rgb.size() >= static_cast<size_t>(next.width) * static_cast<size_t>(next.height) * 3;
@@ -262,15 +278,12 @@ void Present(bool always) {
   if (changed || always) RenderWindow();
   uint64_t ended = Now();
   sdl.lastPresentNs = ended;
-  sdl.presentCostNs = ended - began;
-  if (changed)
-    MinimumRefresh();
-  else
-    sdl.refreshNs = std::min(kMaxRefreshNs, std::max(sdl.refreshNs * 2, kMinRefreshNs));
+  // Showing progress takes at most half of a busy program's time.
+  sdl.refreshNs = std::max(kMinRefreshNs, 2 * (ended - began));
 }
 
-void PresentWhenDue() {
-  if (Now() - sdl.lastPresentNs >= sdl.refreshNs) Present(false);
+void PresentChanges() {
+  if (ScreenDiffers()) Present(false);
 }
 
 void ToggleFullScreen() {
@@ -441,7 +454,7 @@ bool HandleEvent(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       sdl.textureValid = false;
-      MinimumRefresh();
+      sdl.screenChanged = true;
       return false;
     default:
       return false;
@@ -450,10 +463,17 @@ bool HandleEvent(const SDL_Event& event) {
 
 void HandlePendingEvents() {
   SDL_Event event;
-  bool input = false;
-  while (sdlCalls.PollEvent(&event)) input |= HandleEvent(event);
+  while (sdlCalls.PollEvent(&event)) HandleEvent(event);
   FlushAltKey();
-  if (input) MinimumRefresh();
+}
+
+// Waits for one event until the deadline; false when none came.
+bool WaitForEvent(SDL_Event& event, uint64_t deadlineNs) {
+  if (deadlineNs == platform::kNoDeadline) return sdlCalls.WaitEvent(&event) != 0;
+  uint64_t now = Now();
+  if (deadlineNs <= now) return sdlCalls.PollEvent(&event) != 0;
+  uint64_t waitMs = (deadlineNs - now + kNsPerMs - 1) / kNsPerMs;
+  return sdlCalls.WaitEventTimeout(&event, static_cast<int>(std::min<uint64_t>(waitMs, INT32_MAX))) != 0;
 }
 
 // --- The host's calls ---
@@ -463,14 +483,10 @@ void Turn() {
   // The speaker's record is for the headless host's tests; here it would only grow.
   platform::input::ClearSpeakerLog();
   if (sdl.closeRequested) platform::Halt(0);
-  PresentWhenDue();
-  uint64_t sinceShown = Now() - sdl.lastPresentNs;
-  uint64_t untilDueNs = sdl.refreshNs > sinceShown ? sdl.refreshNs - sinceShown : 0;
-  int timeoutMs = std::clamp(static_cast<int>((untilDueNs + kNsPerMs - 1) / kNsPerMs), 1, kTurnWaitMs);
+  PresentChanges();
   SDL_Event event;
-  if (sdlCalls.WaitEventTimeout(&event, timeoutMs) && HandleEvent(event)) MinimumRefresh();
+  if (WaitForEvent(event, platform::NextDeadline())) HandleEvent(event);
   HandlePendingEvents();
-  PresentWhenDue();
   sdl.lastPumpNs = sdl.lastTurnNs = Now();
   if (sdl.closeRequested) platform::Halt(0);
 }
@@ -479,19 +495,25 @@ void Poll() {
   uint64_t now = Now();
   if (now - sdl.lastPumpNs < kPollPumpNs) return;
   sdl.lastPumpNs = now;
-  if (now - sdl.lastTurnNs > kBusyNs) MinimumRefresh();
   FollowSpeaker();
   HandlePendingEvents();
-  PresentWhenDue();
+  if (now - sdl.lastTurnNs >= kBusyShowNs && now - sdl.lastPresentNs >= sdl.refreshNs) PresentChanges();
 }
 
 uint64_t NowNs() {
-  // Delay loops only read the clock, so the speaker is followed here too.
-  FollowSpeaker();
-  return Now();
+  uint64_t now = Now();
+  // A delay only reads the clock: what it waits on is shown first.
+  if (now - sdl.lastPresentNs >= sdl.refreshNs) PresentChanges();
+  return now;
 }
 
-void ScreenChanged() { MinimumRefresh(); }
+// A tone starts or stops: the screen it belongs to is up first.
+void SpeakerChanged() {
+  PresentChanges();
+  FollowSpeaker();
+}
+
+void ScreenChanged() { sdl.screenChanged = true; }
 
 void CloseWindow() {
   if (sdl.audio) sdlCalls.CloseAudioDevice(sdl.audio);
@@ -603,7 +625,7 @@ bool InstallSdlHost() {
     return false;
   }
   sdl.scaling = ScalingSetting();
-  platform::InstallHost(platform::Host{Turn, Poll, NowNs, ScreenChanged, ProgramEnds});
+  platform::InstallHost(platform::Host{Turn, Poll, NowNs, ScreenChanged, ProgramEnds, SpeakerChanged});
   return true;
 }
 

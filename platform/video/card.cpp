@@ -169,6 +169,7 @@ void WriteAttribute(uint8_t value) {
     card.attributeIndex = value & 0x1F;
   } else if (card.attributeIndex < 16) {
     card.attributePalette[card.attributeIndex] = value & 0x3F;
+    ScreenChanged();
   } else if (card.attributeIndex == kOverscanIndex) {
     card.overscan = value;
   } else if (card.attributeIndex < card.attributeOther.size()) {
@@ -298,13 +299,19 @@ bool SetMode(uint16_t number, bool keepMemory) {
   return true;
 }
 
-TextCells& TextMemory() { return card.textMemory; }
+// Every view that lets a program write the screen counts as a change of it,
+// so the host knows when to show the screen again.
+TextCells& TextMemory() {
+  ScreenChanged();
+  return card.textMemory;
+}
 
 void SetBank(uint8_t bank) { card.bank = bank; }
 
 uint8_t CurrentBank() { return card.bank; }
 
 uint8_t* PackedWindow() {
+  ScreenChanged();
   const size_t start = size_t{card.bank} * kBankBytes;
   if (start + kBankBytes <= card.memory.size()) return card.memory.data() + start;
   return card.scratch.data();
@@ -335,6 +342,7 @@ uint8_t PlanarRead(uint16_t windowOffset) {
 void PlanarWrite(uint16_t windowOffset, uint8_t value) {
   uint32_t offset = 0;
   if (!PlaneOffset(windowOffset, offset)) return;
+  ScreenChanged();
   const uint8_t writeMode = card.graphics[kGraphicsMode] & 3;
   const uint8_t setReset = card.graphics[kSetReset];
   const uint8_t enableSetReset = card.graphics[kEnableSetReset];
@@ -361,7 +369,10 @@ void PlanarWrite(uint16_t windowOffset, uint8_t value) {
   }
 }
 
-uint8_t* VideoMemory() { return card.memory.data(); }
+uint8_t* VideoMemory() {
+  ScreenChanged();
+  return card.memory.data();
+}
 
 uint8_t PlaneByte(int plane, uint32_t offset) {
   if (plane < 0 || plane > 3 || offset >= card.planeBytes) return 0;
@@ -370,13 +381,23 @@ uint8_t PlaneByte(int plane, uint32_t offset) {
 
 void SetPlaneByte(int plane, uint32_t offset, uint8_t value) {
   if (plane < 0 || plane > 3 || offset >= card.planeBytes) return;
+  ScreenChanged();
   card.memory[size_t{card.planeBytes} * static_cast<size_t>(plane) + offset] = value;
 }
 
-std::array<Rgb6, 256>& Dac() { return card.dac; }
+std::array<Rgb6, 256>& Dac() {
+  ScreenChanged();
+  return card.dac;
+}
 
-std::array<uint8_t, 16>& AttributePalette() { return card.attributePalette; }
+std::array<uint8_t, 16>& AttributePalette() {
+  ScreenChanged();
+  return card.attributePalette;
+}
 
-uint8_t& OverscanColour() { return card.overscan; }
+uint8_t& OverscanColour() {
+  ScreenChanged();
+  return card.overscan;
+}
 
 }  // namespace platform::video
