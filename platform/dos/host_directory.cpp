@@ -1,8 +1,9 @@
 // Listing host directories with DOS names.
 //
 // The directory screen walks a directory with find first/next, which lists
-// it again at every step; so the names of the last directory listed are kept
-// while the directory is unchanged. Changes are seen through the directory's
+// it again at every step, and every path resolved lists each folder on its
+// way; so the names of the last kListingsKept directories listed are kept
+// while each directory is unchanged. Changes are seen through the directory's
 // modification and change times, trusted only when they lie clearly before
 // the listing (a coarse file-system clock could otherwise hide a change made
 // just after it): by 50 ms on file systems with fine time stamps, by 3 s on
@@ -15,6 +16,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <array>
 #include <cstring>
 
 namespace platform::dos {
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int64_t kFineMarginNs = 50'000'000;
 constexpr int64_t kCoarseMarginNs = 3'000'000'000;
+
+constexpr size_t kListingsKept = 16;
 
 struct ListingCache {
   std::string hostDirectory;
@@ -33,7 +37,17 @@ struct ListingCache {
   timespec listedAt{};
   NameList names;
 };
-ListingCache cache;
+struct ListingCaches {
+  std::array<ListingCache, kListingsKept> kept;
+  size_t nextSlot = 0;  // the slot a new directory takes, oldest first
+};
+ListingCaches caches;
+
+ListingCache* KeptListing(const std::string& hostDirectory, const std::string& root) {
+  for (ListingCache& cache : caches.kept)
+    if (cache.names && cache.hostDirectory == hostDirectory && cache.root == root) return &cache;
+  return nullptr;
+}
 
 std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -83,12 +97,15 @@ bool IsInsideRoot(std::string_view realPath, std::string_view root) {
 DosError ListDirectoryNames(const std::string& hostDirectory, const std::string& root, NameList& names) {
   struct stat directoryInfo {};
   if (stat(hostDirectory.c_str(), &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode)) return kPathNotFound;
-  if (cache.names && cache.hostDirectory == hostDirectory && cache.root == root &&
-      cache.device == directoryInfo.st_dev && cache.inode == directoryInfo.st_ino &&
-      SameTime(cache.modified, directoryInfo.st_mtim) && SameTime(cache.changed, directoryInfo.st_ctim) &&
-      ClearlyBefore(directoryInfo.st_mtim, cache.listedAt) && ClearlyBefore(directoryInfo.st_ctim, cache.listedAt)) {
-    names = cache.names;
-    return kOk;
+  ListingCache* kept = KeptListing(hostDirectory, root);
+  if (kept) {
+    const ListingCache& cache = *kept;
+    if (cache.device == directoryInfo.st_dev && cache.inode == directoryInfo.st_ino &&
+        SameTime(cache.modified, directoryInfo.st_mtim) && SameTime(cache.changed, directoryInfo.st_ctim) &&
+        ClearlyBefore(directoryInfo.st_mtim, cache.listedAt) && ClearlyBefore(directoryInfo.st_ctim, cache.listedAt)) {
+      names = cache.names;
+      return kOk;
+    }
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -101,7 +118,11 @@ DosError ListDirectoryNames(const std::string& hostDirectory, const std::string&
   }
   closedir(directory);
   auto listed = std::make_shared<const std::vector<DosEntry>>(AssignDosNames(std::move(hostNames)));
-  cache = ListingCache{hostDirectory,         root,  directoryInfo.st_dev, directoryInfo.st_ino,
+  if (!kept) {
+    kept = &caches.kept[caches.nextSlot];
+    caches.nextSlot = (caches.nextSlot + 1) % kListingsKept;
+  }
+  *kept = ListingCache{hostDirectory,         root,  directoryInfo.st_dev, directoryInfo.st_ino,
                        directoryInfo.st_mtim, directoryInfo.st_ctim, now, listed};
   names = listed;
   return kOk;
