@@ -1,5 +1,8 @@
 #include "platform/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +35,19 @@ struct ProgramState {
 ProgramState program;
 
 volatile std::sig_atomic_t stopSignal = 0;
+// The write end of the pipe that wakes a host sleeping outside the polls;
+// -1 until a host asks for it.
+volatile std::sig_atomic_t stopWakeFd = -1;
+int stopReadFd = -1;
 
-void OnStopSignal(int signal) { stopSignal = signal; }
+void OnStopSignal(int signal) {
+  stopSignal = signal;
+  if (stopWakeFd >= 0) {
+    const char byte = 1;
+    // A full pipe already wakes its reader.
+    [[maybe_unused]] ssize_t written = write(stopWakeFd, &byte, 1);
+  }
+}
 
 uint32_t SettingKb(const char* name, uint32_t fallback, uint32_t maximum) {
   const char* text = std::getenv(name);
@@ -72,6 +86,16 @@ void InstallSignalHandlers() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int StopSignalFd() {
+  if (stopReadFd < 0) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    stopReadFd = ends[0];
+    stopWakeFd = ends[1];
+  }
+  return stopReadFd;
 }
 
 void CheckStopSignal() {

@@ -20,10 +20,13 @@
 // own one means the key was AltGr.
 //
 // Closing the window asks the program to end: the next waiting turn (never a
-// poll) calls Halt, so no file operation is cut short.
+// poll) calls Halt, so no file operation is cut short. A stop signal wakes a
+// sleeping turn through a small thread that waits on the platform's signal
+// pipe and posts an event, so the turn sees the signal and the run ends.
 #include "host/sdl/sdl_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +37,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_library.h"
@@ -119,6 +123,10 @@ struct SdlState {
 
   uint8_t buttons = 0;
   double mickeysLeftX = 0, mickeysLeftY = 0;
+
+  // The thread that turns stop signals into events, and the pipe that ends it.
+  std::thread signalWaker;
+  int wakerQuitFds[2] = {-1, -1};
 
   SDL_AudioDeviceID audio = 0;
   bool audioTried = false;
@@ -515,7 +523,43 @@ void SpeakerChanged() {
 
 void ScreenChanged() { sdl.screenChanged = true; }
 
+// Waits for a stop signal (or the end of the window) and posts an event for it.
+void WakeOnSignals(int signalFd, int quitFd) {
+  pollfd watched[2] = {{signalFd, POLLIN, 0}, {quitFd, POLLIN, 0}};
+  for (;;) {
+    if (poll(watched, 2, -1) < 0) continue;
+    if (watched[1].revents) return;
+    if (watched[0].revents) {
+      char bytes[16];
+      while (read(signalFd, bytes, sizeof bytes) > 0) {
+      }
+      SDL_Event event{};
+      event.type = SDL_USEREVENT;
+      sdlCalls.PushEvent(&event);
+    }
+  }
+}
+
+void StartSignalWaker() {
+  const int signalFd = platform::StopSignalFd();
+  if (signalFd < 0 || pipe2(sdl.wakerQuitFds, O_CLOEXEC) != 0) return;
+  sdl.signalWaker = std::thread(WakeOnSignals, signalFd, sdl.wakerQuitFds[0]);
+}
+
+void StopSignalWaker() {
+  if (sdl.signalWaker.joinable()) {
+    const char byte = 1;
+    if (write(sdl.wakerQuitFds[1], &byte, 1) == 1) sdl.signalWaker.join();
+    else sdl.signalWaker.detach();
+  }
+  for (int& fd : sdl.wakerQuitFds) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
 void CloseWindow() {
+  StopSignalWaker();
   if (sdl.audio) sdlCalls.CloseAudioDevice(sdl.audio);
   if (sdl.texture) sdlCalls.DestroyTexture(sdl.texture);
   if (sdl.renderer) sdlCalls.DestroyRenderer(sdl.renderer);
@@ -613,6 +657,7 @@ bool InstallSdlHost() {
   // to an invisible window, and the program would wait there for keys no one
   // can type (SDL_VIDEODRIVER still picks any driver).
   sdlCalls.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
+  StopSignalWaker();
   sdl = SdlState{};
   if (sdlCalls.Init(SDL_INIT_VIDEO) != 0) {
     platform::HostMessage(std::string("lyv: no window: ") + sdlCalls.GetError());
@@ -625,6 +670,7 @@ bool InstallSdlHost() {
     return false;
   }
   sdl.scaling = ScalingSetting();
+  StartSignalWaker();
   platform::InstallHost(platform::Host{Turn, Poll, NowNs, ScreenChanged, ProgramEnds, SpeakerChanged});
   return true;
 }

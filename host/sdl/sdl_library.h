@@ -14,7 +14,7 @@ namespace host {
   X(CaptureMouse) X(CloseAudioDevice) X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) \
   X(DestroyTexture) X(DestroyWindow) X(GetDisplayUsableBounds) X(GetError) X(GetModState)                   \
   X(GetRendererOutputSize) X(GetWindowSize) X(Init) X(InitSubSystem) X(LockAudioDevice) X(OpenAudioDevice) \
-  X(PauseAudioDevice) X(PollEvent) X(Quit) X(QuitSubSystem) X(RenderClear) X(RenderCopy) X(RenderPresent) \
+  X(PauseAudioDevice) X(PollEvent) X(PushEvent) X(Quit) X(QuitSubSystem) X(RenderClear) X(RenderCopy) X(RenderPresent) \
   X(SetHint) X(SetRenderDrawColor) X(SetTextureScaleMode) X(SetWindowFullscreen) X(SetWindowMinimumSize)  \
   X(ShowCursor) X(StartTextInput) X(UnlockAudioDevice) X(UpdateTexture) X(WaitEvent) X(WaitEventTimeout)
 

@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -18,6 +25,7 @@
 #include "platform/input/mouse.h"
 #include "platform/input/timer.h"
 #include "platform/ports.h"
+#include "platform/program.h"
 #include "platform/video/card.h"
 
 namespace host {
@@ -103,6 +111,7 @@ SdlCalls FakeCalls() {
     fake.toneOn = Audible();
   };
   c.PollEvent = [](SDL_Event*) { return 0; };
+  c.PushEvent = [](SDL_Event*) { return 1; };
   c.WaitEvent = [](SDL_Event*) {
     Record("wait");
     return 0;
@@ -202,6 +211,45 @@ TEST_F(SdlHostCalls, AWaitWithoutDeadlineSleepsUntilAnEvent) {
   EXPECT_EQ(waits[0], "wait for an event");
   // The timeout reaches the deadline (a little of it has passed already).
   EXPECT_TRUE(waits[1] == "wait 250 ms" || waits[1] == "wait 249 ms") << waits[1];
+}
+
+// A turn without a deadline sleeps until an event; a stop signal must still
+// end the run, so it comes to the sleeping turn as an event.
+std::mutex eventLock;
+std::condition_variable eventPosted;
+bool posted = false;
+
+TEST_F(SdlHostCalls, AStopSignalWakesASleepingTurn) {
+  SdlCalls calls = FakeCalls();
+  calls.PushEvent = [](SDL_Event*) {
+    std::lock_guard<std::mutex> lock(eventLock);
+    posted = true;
+    eventPosted.notify_all();
+    return 1;
+  };
+  calls.WaitEvent = [](SDL_Event*) {
+    std::unique_lock<std::mutex> lock(eventLock);
+    // Bounded, so that a broken wake fails the test instead of hanging it.
+    eventPosted.wait_for(lock, std::chrono::seconds(5), [] { return posted; });
+    return posted ? 1 : 0;
+  };
+  UseSdlCalls(calls);
+  posted = false;
+  platform::InstallSignalHandlers();
+  std::thread signaller([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGTERM);
+  });
+  int exitCode = -1;
+  try {
+    platform::WaitForInput();
+  } catch (const platform::ProgramHalt& halt) {
+    exitCode = halt.exitCode;
+  }
+  signaller.join();
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
+  EXPECT_TRUE(posted);
+  EXPECT_EQ(exitCode, 128 + SIGTERM);
 }
 
 }  // namespace
