@@ -630,7 +630,13 @@ bool OpenWindow() {
   sdl.window = sdlCalls.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * scale,
                                 kTextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!sdl.window) return false;
-  sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+  // The software renderer draws into the window's own framebuffer and needs
+  // no GL driver, whose loading would hold the first picture back by tens of
+  // milliseconds; the picture changes seldom, so drawing it on the processor
+  // costs little. SDL_RENDER_DRIVER still picks any other renderer.
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  if (!chosen || !*chosen) sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl.renderer) sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
   if (!sdl.renderer) sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.renderer) return false;
   sdl.pictureWidth = kTextWidth * scale;
@@ -657,6 +663,9 @@ bool InstallSdlHost() {
   // to an invisible window, and the program would wait there for keys no one
   // can type (SDL_VIDEODRIVER still picks any driver).
   sdlCalls.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
+  // The window's framebuffer is the display's own, not a GL texture (see
+  // OpenWindow); the environment still decides otherwise.
+  sdlCalls.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   StopSignalWaker();
   sdl = SdlState{};
   if (sdlCalls.Init(SDL_INIT_VIDEO) != 0) {
