@@ -224,11 +224,15 @@ void ContinueRedraw() {
   w.redrawResume = true;
   const bool watchMouse = options.PAN_MOUSE && options.PAN_IMMEDIATELY;
   while (w.redrawScreenRow < w.viewHeight && w.redrawStoreRow < w.storedHeight) {
-    // Cut short, the repaint goes on at the next pass, with no sleep between.
-    if (common::KeyAvailable()) return platform::WakeAt(0);
-    if (watchMouse && (w.redrawScreenRow & 0x10) == 0) {
+    bool cutShort = common::KeyAvailable();
+    if (!cutShort && watchMouse && (w.redrawScreenRow & 0x10) == 0) {
       common::MouseRead();
-      if (common::mouseX / 8 != w.panX || common::mouseY / 8 != w.panY) return platform::WakeAt(0);
+      cutShort = common::mouseX / 8 != w.panX || common::mouseY / 8 != w.panY;
+    }
+    if (cutShort) {
+      // The repaint goes on at the next pass, with no sleep before it.
+      platform::WakeAt(0);
+      return;
     }
     if (w.windowRow != nullptr) {
       FetchRow(w.redrawStoreRow, uint32_t{w.panX} * w.pixelBytes, w.visibleRowBytes);
