@@ -30,11 +30,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -249,8 +249,8 @@ void RenderWindow() {
 bool UploadPicture(const platform::video::Frame& frame) {
   if (!sdl.texture || sdl.textureWidth != frame.width || sdl.textureHeight != frame.height) {
     if (sdl.texture) sdlCalls.DestroyTexture(sdl.texture);
-    sdl.texture = sdlCalls.CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                    frame.height);
+    sdl.texture = sdlCalls.CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                         frame.width, frame.height);
     sdl.textureWidth = frame.width;
     sdl.textureHeight = frame.height;
     if (!sdl.texture) return false;
@@ -481,7 +481,7 @@ bool WaitForEvent(SDL_Event& event, uint64_t deadlineNs) {
   uint64_t now = Now();
   if (deadlineNs <= now) return sdlCalls.PollEvent(&event) != 0;
   uint64_t waitMs = (deadlineNs - now + kNsPerMs - 1) / kNsPerMs;
-  return sdlCalls.WaitEventTimeout(&event, static_cast<int>(std::min<uint64_t>(waitMs, INT32_MAX))) != 0;
+  return sdlCalls.WaitEventTimeout(&event, static_cast<int>(std::min<uint64_t>(waitMs, std::numeric_limits<int>::max()))) != 0;
 }
 
 // --- The host's calls ---
@@ -549,8 +549,10 @@ void StartSignalWaker() {
 void StopSignalWaker() {
   if (sdl.signalWaker.joinable()) {
     const char byte = 1;
-    if (write(sdl.wakerQuitFds[1], &byte, 1) == 1) sdl.signalWaker.join();
-    else sdl.signalWaker.detach();
+    if (write(sdl.wakerQuitFds[1], &byte, 1) == 1)
+      sdl.signalWaker.join();
+    else
+      sdl.signalWaker.detach();
   }
   for (int& fd : sdl.wakerQuitFds) {
     if (fd >= 0) close(fd);
@@ -577,6 +579,7 @@ void KeepScreen() {
     if (!sdlCalls.WaitEvent(&event)) return;
     switch (event.type) {
       case SDL_QUIT:
+      case SDL_USEREVENT:  // a stop signal
         return;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
@@ -628,7 +631,7 @@ bool OpenWindow() {
       (usable.w < kTextWidth * scale || usable.h < kTextHeight * scale))
     scale = 1;
   sdl.window = sdlCalls.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * scale,
-                                kTextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                     kTextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!sdl.window) return false;
   // The software renderer draws into the window's own framebuffer and needs
   // no GL driver, whose loading would hold the first picture back by tens of
