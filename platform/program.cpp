@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +44,11 @@ int stopReadFd = -1;
 void OnStopSignal(int signal) {
   stopSignal = signal;
   if (stopWakeFd >= 0) {
+    const int savedErrno = errno;
     const char byte = 1;
     // A full pipe already wakes its reader.
     [[maybe_unused]] ssize_t written = write(stopWakeFd, &byte, 1);
+    errno = savedErrno;
   }
 }
 
