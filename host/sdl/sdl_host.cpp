@@ -649,6 +649,9 @@ bool OpenWindow() {
   sdlCalls.ShowCursor(SDL_DISABLE);
   sdlCalls.StartTextInput();
   RenderWindow();
+  // The empty window counts as shown: the start-up's first clock reads need
+  // not show the blank text screen.
+  sdl.lastPresentNs = Now();
   return true;
 }
 
