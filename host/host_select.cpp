@@ -1,9 +1,11 @@
 // LYV_HOST=sdl or headless. Without it the window is used when a display is
-// there (DISPLAY or WAYLAND_DISPLAY) and the window host is built in; a
-// window that cannot be opened falls back to headless with a message.
+// there (DISPLAY or WAYLAND_DISPLAY), the window host is built in and no
+// script drives the run (LYV_INPUT or LYV_SNAPSHOT: nobody is at the keys);
+// a window that cannot be opened falls back to headless with a message.
 #include "host/host_select.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "host/headless/headless_host.h"
@@ -15,15 +17,13 @@
 namespace host {
 namespace {
 
-#ifdef LYV_HAVE_SDL
-bool DisplayAvailable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+[[maybe_unused]] bool AnySet(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
     const char* value = std::getenv(name);
     if (value && *value) return true;
   }
   return false;
 }
-#endif
 
 }  // namespace
 
@@ -35,7 +35,8 @@ bool SelectHost() {
     name = "headless";
   }
 #ifdef LYV_HAVE_SDL
-  if (name == "sdl" || (name.empty() && DisplayAvailable())) {
+  const bool scripted = AnySet({"LYV_INPUT", "LYV_SNAPSHOT"});
+  if (name == "sdl" || (name.empty() && !scripted && AnySet({"DISPLAY", "WAYLAND_DISPLAY"}))) {
     if (InstallSdlHost()) return true;
     platform::HostMessage("lyv: the window cannot be opened; using the headless host");
   }

@@ -1,5 +1,6 @@
 #include "platform/host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -19,8 +20,9 @@ void NothingAtEnd(bool) {}
 
 // Until a host is installed (unit tests of pure modules), input never comes
 // and time is the real clock.
-const Host kNoHost{Nothing, Nothing, SteadyNowNs, Nothing, NothingAtEnd};
+const Host kNoHost{Nothing, Nothing, SteadyNowNs, Nothing, NothingAtEnd, Nothing};
 Host currentHost = kNoHost;
+uint64_t nextDeadlineNs = kNoDeadline;
 
 }  // namespace
 
@@ -31,6 +33,8 @@ void InstallHost(const Host& host) {
   if (!currentHost.nowNs) currentHost.nowNs = SteadyNowNs;
   if (!currentHost.screenChanged) currentHost.screenChanged = Nothing;
   if (!currentHost.programEnds) currentHost.programEnds = NothingAtEnd;
+  if (!currentHost.speakerChanged) currentHost.speakerChanged = Nothing;
+  nextDeadlineNs = kNoDeadline;
 }
 
 const Host& CurrentHost() { return currentHost; }
@@ -40,6 +44,7 @@ void WaitForInput() {
   // Whatever the program printed is visible while it waits.
   std::fflush(stdout);
   currentHost.waitForInput();
+  nextDeadlineNs = kNoDeadline;
   CheckStopSignal();
 }
 
@@ -51,5 +56,11 @@ void PollInput() {
 uint64_t NowNs() { return currentHost.nowNs(); }
 
 void ScreenChanged() { currentHost.screenChanged(); }
+
+void SpeakerChanged() { currentHost.speakerChanged(); }
+
+void WakeAt(uint64_t deadlineNs) { nextDeadlineNs = std::min(nextDeadlineNs, deadlineNs); }
+
+uint64_t NextDeadline() { return nextDeadlineNs; }
 
 }  // namespace platform

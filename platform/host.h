@@ -21,7 +21,12 @@ struct Host {
   void (*screenChanged)() = nullptr;
   // The program ends; the host may keep its screen up (keepScreen).
   void (*programEnds)(bool keepScreen) = nullptr;
+  // The speaker starts, changes or stops a tone.
+  void (*speakerChanged)() = nullptr;
 };
+
+// No deadline: the program waits for input alone.
+inline constexpr uint64_t kNoDeadline = UINT64_MAX;
 
 void InstallHost(const Host& host);
 const Host& CurrentHost();
@@ -31,5 +36,15 @@ void WaitForInput();
 void PollInput();
 uint64_t NowNs();
 void ScreenChanged();
+void SpeakerChanged();
+
+// The program's next deadline by the host's clock (a slideshow's next image,
+// a blink): the waiting turn that follows returns by then at the latest. The
+// earliest named since the last turn counts; a turn forgets it, so a loop
+// names its deadline again on every pass. A deadline already past makes the
+// turn return at once.
+void WakeAt(uint64_t deadlineNs);
+// For the hosts: the deadline of the turn in progress, or kNoDeadline.
+uint64_t NextDeadline();
 
 }  // namespace platform

@@ -1,5 +1,9 @@
 #include "platform/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +37,24 @@ struct ProgramState {
 ProgramState program;
 
 volatile std::sig_atomic_t stopSignal = 0;
+// The write end of the pipe that wakes a host sleeping outside the polls;
+// -1 until a host asks for it.
+volatile std::sig_atomic_t stopWakeFd = -1;
+int stopReadFd = -1;
 
 // The exit code of a program that cannot start, as for its own start-up errors.
 constexpr int kRefusedToStart = 20;
 
-void OnStopSignal(int signal) { stopSignal = signal; }
+void OnStopSignal(int signal) {
+  stopSignal = signal;
+  if (stopWakeFd >= 0) {
+    const int savedErrno = errno;
+    const char byte = 1;
+    // A full pipe already wakes its reader.
+    [[maybe_unused]] ssize_t written = write(stopWakeFd, &byte, 1);
+    errno = savedErrno;
+  }
+}
 
 uint32_t SettingKb(const char* name, uint32_t fallback, uint32_t maximum) {
   const char* text = std::getenv(name);
@@ -96,6 +113,16 @@ void InstallSignalHandlers() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int StopSignalFd() {
+  if (stopReadFd < 0) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    stopReadFd = ends[0];
+    stopWakeFd = ends[1];
+  }
+  return stopReadFd;
 }
 
 void CheckStopSignal() {

@@ -45,6 +45,10 @@ void SetArguments(std::vector<std::string> arguments);  // for tests
 // asked for it.
 void CheckStopSignal();
 void InstallSignalHandlers();
+// A descriptor that becomes readable when a stop signal arrives, for a host
+// that sleeps where no poll sees the signal (made at the first call; -1
+// when it cannot be made).
+int StopSignalFd();
 
 // The program leaves its screen as it is at the end (the host may keep
 // showing it).

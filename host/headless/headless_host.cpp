@@ -2,8 +2,9 @@
 //  - a key (or TYPE:, NOW:) queues its keys and ends the turn, so one key is
 //    delivered per turn;
 //  - CLICK presses a button and ends the turn; the next turn releases it;
-//  - WAIT lets virtual time pass by up to kWaitStepNs per turn, ending each
-//    turn, and the script goes on in the turn where the wait is used up;
+//  - WAIT lets virtual time pass up to the program's next deadline in each
+//    turn, ending the turn, and the script goes on in the turn where the
+//    wait is used up;
 //  - SNAP, MOVE, MOUSE, PRESS and RELEASE run and the script goes on.
 // A poll (the program busy) only takes NOW: tokens standing next in the
 // script. A turn that finds the script used up ends the run.
@@ -78,6 +79,17 @@ uint64_t VirtualNow() {
   return headless.nowNs;
 }
 
+// How far a WAIT moves the clock in one turn: to the program's next
+// deadline, so a long wait costs one turn per event; small steps while the
+// program has work pending (a deadline already reached); with no deadline
+// the rest of the wait at once.
+uint64_t WaitStepNs() {
+  const uint64_t deadline = platform::NextDeadline();
+  if (deadline == platform::kNoDeadline) return UINT64_MAX;
+  if (deadline <= headless.nowNs) return kWaitStepNs;
+  return deadline - headless.nowNs;
+}
+
 void Poll() {
   if (headless.unreadable) platform::Halt(kScriptExitCode);
   FeedPendingKeys();
@@ -99,7 +111,7 @@ void Turn() {
     EndRun("lyv: the input script (LYV_INPUT) is used up");
   for (;;) {
     if (headless.waitLeftNs > 0) {
-      uint64_t step = std::min(kWaitStepNs, headless.waitLeftNs);
+      uint64_t step = std::min(WaitStepNs(), headless.waitLeftNs);
       headless.nowNs += step;
       headless.waitLeftNs -= step;
       if (headless.waitLeftNs > 0) return;
@@ -157,7 +169,7 @@ bool InstallHeadlessHost(const char* input, const char* typeahead, const char* s
   for (const ScriptToken& token : keys.tokens)
     headless.pendingKeys.insert(headless.pendingKeys.end(), token.keys.begin(), token.keys.end());
   headless.snapshotPath = snapshot ? snapshot : "";
-  platform::InstallHost(platform::Host{Turn, Poll, VirtualNow, ScreenChanged, ProgramEnds});
+  platform::InstallHost(platform::Host{Turn, Poll, VirtualNow, ScreenChanged, ProgramEnds, nullptr});
   return !headless.unreadable;
 }
 

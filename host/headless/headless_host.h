@@ -8,8 +8,9 @@
 
 namespace host {
 
-// Virtual time moves on by kReadStepNs at every read of the clock, and by at
-// most kWaitStepNs at each waiting turn of a WAIT token.
+// Virtual time moves on by kReadStepNs at every read of the clock, and at
+// each waiting turn of a WAIT token up to the program's next deadline
+// (platform::WakeAt); by kWaitStepNs when that deadline has come already.
 inline constexpr uint64_t kReadStepNs = 50000;
 inline constexpr uint64_t kWaitStepNs = 10000000;
 

@@ -1,13 +1,17 @@
-// The window host. Events are pumped at the program's waiting turns (which
-// sleep in SDL_WaitEventTimeout, so a waiting program uses no CPU) and at its
-// polls, at most every kPollPumpNs, because the programs poll very often
-// while they decode.
+// The window host. Events are pumped at the program's waiting turns and at
+// its polls, at most every kPollPumpNs, because the programs poll very often
+// while they decode. A turn sleeps in SDL's event wait until an event comes
+// or the program's next deadline (platform::NextDeadline) is reached; with
+// no deadline it sleeps until an event, so a waiting program uses no CPU.
 //
-// Redrawing: the programs write video memory directly, so the host cannot
-// know every change. It scans the card out at every pump that is due: soon
-// (kMinRefreshNs) after input, a ScreenChanged or a busy stretch of the
-// program, and ever more rarely (up to kMaxRefreshNs) while the picture stays
-// the same. A scan-out that finds the picture unchanged draws nothing.
+// Redrawing: the card reports every change of video memory, registers or
+// mode (ScreenChanged), and the mouse pointer is compared with the one last
+// drawn. A changed screen is shown before every waiting turn and before
+// every tone, so the finished picture is up while the program beeps, waits
+// or delays; while the program is busy it is shown at most every
+// refreshNs, and only once a busy stretch has lasted kBusyShowNs (a quick
+// decode shows its finished picture, a slow one its progress). A scan-out
+// that finds the picture unchanged draws nothing.
 //
 // Keys: a key that types a character without Ctrl or Alt gives its key at the
 // text event that follows (the layout decides the character); other presses
@@ -16,11 +20,13 @@
 // own one means the key was AltGr.
 //
 // Closing the window asks the program to end: the next waiting turn (never a
-// poll) calls Halt, so no file operation is cut short.
+// poll) calls Halt, so no file operation is cut short. A stop signal wakes a
+// sleeping turn through a small thread that waits on the platform's signal
+// pipe and posts an event, so the turn sees the signal and the run ends.
 #include "host/sdl/sdl_host.h"
 
-#include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,10 +34,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_library.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/input/keyboard.h"
@@ -59,13 +68,9 @@ constexpr int kInitialScale = 2;
 constexpr uint64_t kNsPerMs = 1000000;
 constexpr uint64_t kPollPumpNs = 10 * kNsPerMs;
 constexpr uint64_t kMinRefreshNs = 16 * kNsPerMs;
-constexpr uint64_t kMaxRefreshNs = 1000 * kNsPerMs;
-// Polls this long after a waiting turn mean the program is busy (drawing).
-constexpr uint64_t kBusyNs = 20 * kNsPerMs;
-// The longest sleep of a waiting turn: what the programs wait for by the
-// clock (a slideshow's next image) comes at most this late; input wakes
-// the host at once.
-constexpr int kTurnWaitMs = 200;
+// A busy stretch (polls since the last waiting turn) this long shows its
+// progress.
+constexpr uint64_t kBusyShowNs = 100 * kNsPerMs;
 
 // The mouse driver's default mickey ratio (mickeys per 8 pixels), so that a
 // pixel of motion in the window is about a pixel on the screen.
@@ -102,8 +107,11 @@ struct SdlState {
   uint64_t lastPumpNs = 0;
   uint64_t lastTurnNs = 0;
   uint64_t lastPresentNs = 0;
-  uint64_t presentCostNs = 0;
   uint64_t refreshNs = kMinRefreshNs;
+  // The card or the window changed since the last scan-out; the pointer
+  // drawn then.
+  bool screenChanged = true;
+  platform::input::MousePointer pointerShown;
   bool closeRequested = false;
 
   // Keyboard: whether the text event that follows gives the key, and the
@@ -115,6 +123,10 @@ struct SdlState {
 
   uint8_t buttons = 0;
   double mickeysLeftX = 0, mickeysLeftY = 0;
+
+  // The thread that turns stop signals into events, and the pipe that ends it.
+  std::thread signalWaker;
+  int wakerQuitFds[2] = {-1, -1};
 
   SDL_AudioDeviceID audio = 0;
   bool audioTried = false;
@@ -149,7 +161,7 @@ void FillAudio(void* userdata, Uint8* stream, int length) {
 }
 
 void OpenAudioDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (sdlCalls.InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
   wanted.freq = kAudioRate;
   wanted.format = AUDIO_S16SYS;
@@ -159,13 +171,13 @@ void OpenAudioDevice() {
   wanted.userdata = &sdl.voice;
   SDL_AudioSpec obtained{};
   sdl.voice = Voice{};
-  sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  sdl.audio = sdlCalls.OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (sdl.audio == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlCalls.QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   sdl.voice.rate = obtained.freq;
-  SDL_PauseAudioDevice(sdl.audio, 0);
+  sdlCalls.PauseAudioDevice(sdl.audio, 0);
 }
 
 // The audio device opens at the first tone, so silent runs never touch it;
@@ -191,9 +203,11 @@ void FollowSpeaker() {
   sdl.toneHz = frequency;
   if (sdl.audio == 0 && frequency != 0 && !sdl.audioTried) OpenAudio();
   if (sdl.audio == 0) return;
-  SDL_LockAudioDevice(sdl.audio);
+  sdlCalls.LockAudioDevice(sdl.audio);
   sdl.voice.frequencyHz = frequency;
-  SDL_UnlockAudioDevice(sdl.audio);
+  sdlCalls.UnlockAudioDevice(sdl.audio);
+  // A silent device is paused, so its thread does not wake a waiting program.
+  sdlCalls.PauseAudioDevice(sdl.audio, frequency == 0 ? 1 : 0);
 }
 
 // --- Drawing ---
@@ -214,42 +228,52 @@ SDL_ScaleMode ScaleModeFor(const SDL_Rect& place) {
 
 // Draws the picture already in the texture into the window.
 void RenderWindow() {
-  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl.renderer);
+  sdlCalls.SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  sdlCalls.RenderClear(sdl.renderer);
   if (sdl.texture && sdl.textureValid) {
     int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(sdl.renderer, &outputWidth, &outputHeight);
+    sdlCalls.GetRendererOutputSize(sdl.renderer, &outputWidth, &outputHeight);
     SDL_Rect place = Letterbox(sdl.textureWidth, sdl.textureHeight, outputWidth, outputHeight);
-    SDL_SetTextureScaleMode(sdl.texture, ScaleModeFor(place));
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &place);
+    sdlCalls.SetTextureScaleMode(sdl.texture, ScaleModeFor(place));
+    sdlCalls.RenderCopy(sdl.renderer, sdl.texture, nullptr, &place);
     int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(sdl.window, &windowWidth, &windowHeight);
+    sdlCalls.GetWindowSize(sdl.window, &windowWidth, &windowHeight);
     if (outputWidth > 0 && outputHeight > 0) {
       sdl.pictureWidth = static_cast<double>(place.w) * windowWidth / outputWidth;
       sdl.pictureHeight = static_cast<double>(place.h) * windowHeight / outputHeight;
     }
   }
-  SDL_RenderPresent(sdl.renderer);
+  sdlCalls.RenderPresent(sdl.renderer);
 }
 
 bool UploadPicture(const platform::video::Frame& frame) {
   if (!sdl.texture || sdl.textureWidth != frame.width || sdl.textureHeight != frame.height) {
-    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                    frame.height);
+    if (sdl.texture) sdlCalls.DestroyTexture(sdl.texture);
+    sdl.texture = sdlCalls.CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                         frame.width, frame.height);
     sdl.textureWidth = frame.width;
     sdl.textureHeight = frame.height;
     if (!sdl.texture) return false;
   }
-  return SDL_UpdateTexture(sdl.texture, nullptr, frame.rgb.data(), frame.width * 3) == 0;
+  return sdlCalls.UpdateTexture(sdl.texture, nullptr, frame.rgb.data(), frame.width * 3) == 0;
 }
 
-void MinimumRefresh() { sdl.refreshNs = std::max(kMinRefreshNs, 2 * sdl.presentCostNs); }
+bool SamePointer(const platform::input::MousePointer& a, const platform::input::MousePointer& b) {
+  if (a.visible != b.visible) return false;
+  return !a.visible || (a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY && a.masks == b.masks);
+}
+
+bool ScreenDiffers() {
+  return sdl.screenChanged || !SamePointer(platform::input::CurrentPointer(), sdl.pointerShown);
+}
 
 // Scans the card out; draws the window when the picture changed (or always).
 void Present(bool always) {
   uint64_t began = Now();
+  sdl.pointerShown = platform::input::CurrentPointer();
   platform::video::Scanout(sdl.scanned, true);
+  // What the scan-out itself touched is no change.
+  sdl.screenChanged = false;
   const platform::video::Frame& next = sdl.scanned;
   bool usable = next.width > 0 && next.height > 0 &&
                 next.rgb.size() >= static_cast<size_t>(next.width) * static_cast<size_t>(next.height) * 3;
@@ -262,20 +286,17 @@ void Present(bool always) {
   if (changed || always) RenderWindow();
   uint64_t ended = Now();
   sdl.lastPresentNs = ended;
-  sdl.presentCostNs = ended - began;
-  if (changed)
-    MinimumRefresh();
-  else
-    sdl.refreshNs = std::min(kMaxRefreshNs, std::max(sdl.refreshNs * 2, kMinRefreshNs));
+  // Showing progress takes at most half of a busy program's time.
+  sdl.refreshNs = std::max(kMinRefreshNs, 2 * (ended - began));
 }
 
-void PresentWhenDue() {
-  if (Now() - sdl.lastPresentNs >= sdl.refreshNs) Present(false);
+void PresentChanges() {
+  if (ScreenDiffers()) Present(false);
 }
 
 void ToggleFullScreen() {
   sdl.fullScreen = !sdl.fullScreen;
-  SDL_SetWindowFullscreen(sdl.window, sdl.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  sdlCalls.SetWindowFullscreen(sdl.window, sdl.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 // --- Input ---
@@ -345,7 +366,7 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
 
 void OnText(const SDL_TextInputEvent& event) {
   if (!sdl.textExpected) return;
-  uint8_t shiftState = ShiftStateFor(SDL_GetModState());
+  uint8_t shiftState = ShiftStateFor(sdlCalls.GetModState());
   if (sdl.altKeyPending) {
     std::string_view text = event.text;
     bool ownCharacter = text.size() == 1 && sdl.altKeyCharacter < 0x80 &&
@@ -387,7 +408,7 @@ void SetButtons(uint8_t buttons) {
   sdl.buttons = buttons;
   platform::input::MouseButtons(buttons);
   // A drag goes on outside the window until the buttons are let go.
-  SDL_CaptureMouse(buttons != 0 ? SDL_TRUE : SDL_FALSE);
+  sdlCalls.CaptureMouse(buttons != 0 ? SDL_TRUE : SDL_FALSE);
 }
 
 void OnWindowEvent(const SDL_WindowEvent& event) {
@@ -441,7 +462,7 @@ bool HandleEvent(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       sdl.textureValid = false;
-      MinimumRefresh();
+      sdl.screenChanged = true;
       return false;
     default:
       return false;
@@ -450,10 +471,17 @@ bool HandleEvent(const SDL_Event& event) {
 
 void HandlePendingEvents() {
   SDL_Event event;
-  bool input = false;
-  while (SDL_PollEvent(&event)) input |= HandleEvent(event);
+  while (sdlCalls.PollEvent(&event)) HandleEvent(event);
   FlushAltKey();
-  if (input) MinimumRefresh();
+}
+
+// Waits for one event until the deadline; false when none came.
+bool WaitForEvent(SDL_Event& event, uint64_t deadlineNs) {
+  if (deadlineNs == platform::kNoDeadline) return sdlCalls.WaitEvent(&event) != 0;
+  uint64_t now = Now();
+  if (deadlineNs <= now) return sdlCalls.PollEvent(&event) != 0;
+  uint64_t waitMs = (deadlineNs - now + kNsPerMs - 1) / kNsPerMs;
+  return sdlCalls.WaitEventTimeout(&event, static_cast<int>(std::min<uint64_t>(waitMs, std::numeric_limits<int>::max()))) != 0;
 }
 
 // --- The host's calls ---
@@ -463,14 +491,10 @@ void Turn() {
   // The speaker's record is for the headless host's tests; here it would only grow.
   platform::input::ClearSpeakerLog();
   if (sdl.closeRequested) platform::Halt(0);
-  PresentWhenDue();
-  uint64_t sinceShown = Now() - sdl.lastPresentNs;
-  uint64_t untilDueNs = sdl.refreshNs > sinceShown ? sdl.refreshNs - sinceShown : 0;
-  int timeoutMs = std::clamp(static_cast<int>((untilDueNs + kNsPerMs - 1) / kNsPerMs), 1, kTurnWaitMs);
+  PresentChanges();
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs) && HandleEvent(event)) MinimumRefresh();
+  if (WaitForEvent(event, platform::NextDeadline())) HandleEvent(event);
   HandlePendingEvents();
-  PresentWhenDue();
   sdl.lastPumpNs = sdl.lastTurnNs = Now();
   if (sdl.closeRequested) platform::Halt(0);
 }
@@ -479,26 +503,70 @@ void Poll() {
   uint64_t now = Now();
   if (now - sdl.lastPumpNs < kPollPumpNs) return;
   sdl.lastPumpNs = now;
-  if (now - sdl.lastTurnNs > kBusyNs) MinimumRefresh();
   FollowSpeaker();
   HandlePendingEvents();
-  PresentWhenDue();
+  if (now - sdl.lastTurnNs >= kBusyShowNs && now - sdl.lastPresentNs >= sdl.refreshNs) PresentChanges();
 }
 
 uint64_t NowNs() {
-  // Delay loops only read the clock, so the speaker is followed here too.
-  FollowSpeaker();
-  return Now();
+  uint64_t now = Now();
+  // A delay only reads the clock: what it waits on is shown first.
+  if (now - sdl.lastPresentNs >= sdl.refreshNs) PresentChanges();
+  return now;
 }
 
-void ScreenChanged() { MinimumRefresh(); }
+// A tone starts or stops: the screen it belongs to is up first.
+void SpeakerChanged() {
+  PresentChanges();
+  FollowSpeaker();
+}
+
+void ScreenChanged() { sdl.screenChanged = true; }
+
+// Waits for a stop signal (or the end of the window) and posts an event for it.
+void WakeOnSignals(int signalFd, int quitFd) {
+  pollfd watched[2] = {{signalFd, POLLIN, 0}, {quitFd, POLLIN, 0}};
+  for (;;) {
+    if (poll(watched, 2, -1) < 0) continue;
+    if (watched[1].revents) return;
+    if (watched[0].revents) {
+      char bytes[16];
+      while (read(signalFd, bytes, sizeof bytes) > 0) {
+      }
+      SDL_Event event{};
+      event.type = SDL_USEREVENT;
+      sdlCalls.PushEvent(&event);
+    }
+  }
+}
+
+void StartSignalWaker() {
+  const int signalFd = platform::StopSignalFd();
+  if (signalFd < 0 || pipe2(sdl.wakerQuitFds, O_CLOEXEC) != 0) return;
+  sdl.signalWaker = std::thread(WakeOnSignals, signalFd, sdl.wakerQuitFds[0]);
+}
+
+void StopSignalWaker() {
+  if (sdl.signalWaker.joinable()) {
+    const char byte = 1;
+    if (write(sdl.wakerQuitFds[1], &byte, 1) == 1)
+      sdl.signalWaker.join();
+    else
+      sdl.signalWaker.detach();
+  }
+  for (int& fd : sdl.wakerQuitFds) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
 
 void CloseWindow() {
-  if (sdl.audio) SDL_CloseAudioDevice(sdl.audio);
-  if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-  if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
-  if (sdl.window) SDL_DestroyWindow(sdl.window);
-  SDL_Quit();
+  StopSignalWaker();
+  if (sdl.audio) sdlCalls.CloseAudioDevice(sdl.audio);
+  if (sdl.texture) sdlCalls.DestroyTexture(sdl.texture);
+  if (sdl.renderer) sdlCalls.DestroyRenderer(sdl.renderer);
+  if (sdl.window) sdlCalls.DestroyWindow(sdl.window);
+  sdlCalls.Quit();
   sdl = SdlState{};
 }
 
@@ -508,9 +576,10 @@ void KeepScreen() {
   Present(true);
   for (;;) {
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) return;
+    if (!sdlCalls.WaitEvent(&event)) return;
     switch (event.type) {
       case SDL_QUIT:
+      case SDL_USEREVENT:  // a stop signal
         return;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
@@ -540,7 +609,7 @@ void KeepScreen() {
 void ProgramEnds(bool keepScreen) {
   if (!sdl.window) return;
   FollowSpeaker();
-  if (sdl.audio) SDL_PauseAudioDevice(sdl.audio, 1);
+  if (sdl.audio) sdlCalls.PauseAudioDevice(sdl.audio, 1);
   if (keepScreen && !sdl.closeRequested && platform::video::CurrentMode().model != platform::video::MemoryModel::kText)
     KeepScreen();
   CloseWindow();
@@ -558,47 +627,66 @@ Scaling ScalingSetting() {
 bool OpenWindow() {
   int scale = kInitialScale;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+  if (sdlCalls.GetDisplayUsableBounds(0, &usable) == 0 &&
       (usable.w < kTextWidth * scale || usable.h < kTextHeight * scale))
     scale = 1;
-  sdl.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * scale,
-                                kTextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  sdl.window = sdlCalls.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * scale,
+                                     kTextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!sdl.window) return false;
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  // The software renderer draws into the window's own framebuffer and needs
+  // no GL driver, whose loading would hold the first picture back by tens of
+  // milliseconds; the picture changes seldom, so drawing it on the processor
+  // costs little. SDL_RENDER_DRIVER still picks any other renderer.
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  if (!chosen || !*chosen) sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl.renderer) sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!sdl.renderer) sdl.renderer = sdlCalls.CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.renderer) return false;
   sdl.pictureWidth = kTextWidth * scale;
   sdl.pictureHeight = kTextHeight * scale;
-  SDL_SetWindowMinimumSize(sdl.window, kTextWidth / 4, kTextHeight / 4);
+  sdlCalls.SetWindowMinimumSize(sdl.window, kTextWidth / 4, kTextHeight / 4);
   // The driver's pointer is drawn in the picture; the system's would be a second one.
-  SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
+  sdlCalls.ShowCursor(SDL_DISABLE);
+  sdlCalls.StartTextInput();
   RenderWindow();
+  // The empty window counts as shown: the start-up's first clock reads need
+  // not show the blank text screen.
+  sdl.lastPresentNs = Now();
   return true;
 }
 
 }  // namespace
 
 bool InstallSdlHost() {
+  std::string error;
+  if (!LoadSdl(error)) {
+    platform::HostMessage("lyv: no window: " + error);
+    return false;
+  }
   // The platform's own handlers turn signals into an orderly end.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdlCalls.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only drivers that show something: without a display SDL would fall back
   // to an invisible window, and the program would wait there for keys no one
   // can type (SDL_VIDEODRIVER still picks any driver).
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
+  sdlCalls.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
+  // The window's framebuffer is the display's own, not a GL texture (see
+  // OpenWindow); the environment still decides otherwise.
+  sdlCalls.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  StopSignalWaker();
   sdl = SdlState{};
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    platform::HostMessage(std::string("lyv: no window: ") + SDL_GetError());
-    SDL_Quit();
+  if (sdlCalls.Init(SDL_INIT_VIDEO) != 0) {
+    platform::HostMessage(std::string("lyv: no window: ") + sdlCalls.GetError());
+    sdlCalls.Quit();
     return false;
   }
   if (!OpenWindow()) {
-    platform::HostMessage(std::string("lyv: no window: ") + SDL_GetError());
+    platform::HostMessage(std::string("lyv: no window: ") + sdlCalls.GetError());
     CloseWindow();
     return false;
   }
   sdl.scaling = ScalingSetting();
-  platform::InstallHost(platform::Host{Turn, Poll, NowNs, ScreenChanged, ProgramEnds});
+  StartSignalWaker();
+  platform::InstallHost(platform::Host{Turn, Poll, NowNs, ScreenChanged, ProgramEnds, SpeakerChanged});
   return true;
 }
 

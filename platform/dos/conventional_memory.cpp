@@ -28,6 +28,8 @@ struct ArenaHeader {
 
 struct ConventionalMemoryState {
   alignas(16) std::array<uint8_t, kConventionalBytes> bytes{};
+  // The bytes are still as the process got them: zero, never touched.
+  bool pristine = true;
   uint16_t firstHeader = 0;  // segment of the first arena header
 };
 ConventionalMemoryState conventional;
@@ -114,7 +116,10 @@ bool NextIsFree(uint16_t headerSegment, const ArenaHeader& header) {
 
 void InitConventionalMemory(uint32_t freeKb) {
   freeKb = std::min(freeKb, kConventionalBytes / 1024);
-  conventional.bytes.fill(0);
+  // A run starts on untouched (zero) memory: clearing it would only fault in
+  // 640 KB of pages.
+  if (!conventional.pristine) conventional.bytes.fill(0);
+  conventional.pristine = false;
   // The header sits in the last paragraph DOS keeps, so exactly freeKb
   // kilobytes are free (all 640 KB but one paragraph when nothing is kept).
   uint32_t keptParagraphs = (kConventionalBytes / 1024 - freeKb) * 1024 / kParagraphBytes;

@@ -5,8 +5,9 @@
 // inside the root (root_walk.h).
 //
 // The directory screen walks a directory with find first/next, which lists
-// it again at every step; so the names of the last directory listed are kept
-// while the directory is unchanged. Changes are seen through the directory's
+// it again at every step, and every path resolved lists each folder on its
+// way; so the names of the last kListingsKept directories listed are kept
+// while each directory is unchanged (and no name was handed out since). Changes are seen through the directory's
 // modification and change times, trusted only when they lie clearly before
 // the listing (a coarse file-system clock could otherwise hide a change made
 // just after it): by 50 ms on file systems with fine time stamps, by 3 s on
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -34,6 +36,8 @@ namespace {
 
 constexpr int64_t kFineMarginNs = 50'000'000;
 constexpr int64_t kCoarseMarginNs = 3'000'000'000;
+
+constexpr size_t kListingsKept = 16;
 
 struct ListingCache {
   std::string root;
@@ -59,11 +63,18 @@ struct FolderNames {
 };
 
 struct DirectoryState {
-  ListingCache cache;
+  std::array<ListingCache, kListingsKept> kept;
+  size_t nextSlot = 0;  // the slot a new folder takes, oldest first
   std::map<FolderKey, FolderNames> remembered;
   uint64_t reservations = 1;  // changes whenever a listing might change with them
 };
 DirectoryState state;
+
+ListingCache* KeptListing(FileIdentity folder) {
+  for (ListingCache& cache : state.kept)
+    if (cache.names && cache.folder == folder) return &cache;
+  return nullptr;
+}
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -122,12 +133,11 @@ DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder)
   struct stat directoryInfo {};
   if (fstat(walked.fd(), &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode)) return kPathNotFound;
   folder = IdentityOf(directoryInfo);
-  ListingCache& cache = state.cache;
-  if (cache.names && cache.root == walked.root && cache.folder == folder &&
-      cache.reservations == state.reservations && SameTime(cache.modified, directoryInfo.st_mtim) &&
-      SameTime(cache.changed, directoryInfo.st_ctim) && ClearlyBefore(directoryInfo.st_mtim, cache.listedAt) &&
-      ClearlyBefore(directoryInfo.st_ctim, cache.listedAt)) {
-    names = cache.names;
+  ListingCache* kept = KeptListing(folder);
+  if (kept && kept->root == walked.root && kept->reservations == state.reservations &&
+      SameTime(kept->modified, directoryInfo.st_mtim) && SameTime(kept->changed, directoryInfo.st_ctim) &&
+      ClearlyBefore(directoryInfo.st_mtim, kept->listedAt) && ClearlyBefore(directoryInfo.st_ctim, kept->listedAt)) {
+    names = kept->names;
     return kOk;
   }
   timespec now{};
@@ -149,7 +159,8 @@ DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder)
     for (const auto& [dosName, name] : found->second.byDosName) reserved.push_back(DosEntry{name.hostName, dosName});
   }
   auto listed = std::make_shared<const std::vector<DosEntry>>(AssignDosNames(std::move(hostNames), reserved));
-  cache = ListingCache{walked.root, folder, directoryInfo.st_mtim, directoryInfo.st_ctim,
+  if (!kept) kept = &state.kept[state.nextSlot++ % kListingsKept];
+  *kept = ListingCache{walked.root, folder, directoryInfo.st_mtim, directoryInfo.st_ctim,
                        now,         state.reservations, listed};
   names = listed;
   return kOk;
@@ -192,12 +203,11 @@ void RememberName(FileIdentity folder, const std::string& dosName, const std::st
   names.byDosName[dosName] = RememberedName{hostName, file};
   names.dosNameOf[hostName] = dosName;
   // A name the kept listing already gives changes nothing in it.
-  const ListingCache& cache = state.cache;
   bool listedSo = false;
-  if (cache.names && cache.folder == folder) {
-    auto entry = std::lower_bound(cache.names->begin(), cache.names->end(), hostName,
+  if (const ListingCache* cache = KeptListing(folder)) {
+    auto entry = std::lower_bound(cache->names->begin(), cache->names->end(), hostName,
                                   [](const DosEntry& item, const std::string& key) { return item.hostName < key; });
-    listedSo = entry != cache.names->end() && entry->hostName == hostName && entry->dosName == dosName;
+    listedSo = entry != cache->names->end() && entry->hostName == hostName && entry->dosName == dosName;
   }
   if (!listedSo) ++state.reservations;
 }

@@ -92,6 +92,7 @@ void UpdateSpeaker() {
   if (frequencyHz == timer.frequencyHz) return;
   timer.frequencyHz = frequencyHz;
   RecordSpeaker(frequencyHz);
+  SpeakerChanged();
 }
 
 void WriteControl(uint8_t value) {
@@ -191,6 +192,14 @@ void InitTimer() {
 }
 
 uint32_t TickCount() { return static_cast<uint32_t>(PitTicks() / kFullCount % kTicksPerDay); }
+
+void WakeAfterTicks(uint32_t ticks) {
+  // The host time at which the tick count has moved on by ticks: the first
+  // nanosecond of that many full runs of channel 0, rounded up.
+  const unsigned __int128 pitTicks = (static_cast<unsigned __int128>(PitTicks() / kFullCount) + ticks) * kFullCount;
+  const unsigned __int128 ns = (pitTicks * kNsPerSecond + kPitHz - 1) / kPitHz + timer.startNs;
+  WakeAt(ns > kNoDeadline ? kNoDeadline : static_cast<uint64_t>(ns));
+}
 
 void TimerOut(uint16_t port, uint8_t value) {
   if (port == kControlPort) {

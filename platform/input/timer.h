@@ -13,6 +13,9 @@ void InitTimer();
 
 // BIOS tick count (0040h:006Ch), about 18.2 per second, wrapping at midnight.
 uint32_t TickCount();
+// Names the moment the tick count has moved on by ticks as the program's
+// next deadline (platform::WakeAt).
+void WakeAfterTicks(uint32_t ticks);
 
 // The timer and speaker ports. Other ports are ignored here.
 void TimerOut(uint16_t port, uint8_t value);

@@ -13,8 +13,11 @@
 // controller included, is left to the port bus, which records it.
 #include "platform/video/card.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/host.h"
 #include "platform/ports.h"
@@ -44,8 +47,53 @@ enum GraphicsRegister : uint8_t {
 constexpr uint8_t kMapMask = 2;  // sequencer
 constexpr uint8_t kOverscanIndex = 0x11;
 
+// Video memory as an anonymous mapping: the kernel hands out zeroed pages at
+// their first touch, so a card of 8 MB costs nothing until a mode uses it,
+// and clearing gives the touched pages back instead of writing 8 MB.
+class VideoRam {
+ public:
+  VideoRam() = default;
+  VideoRam(const VideoRam&) = delete;
+  VideoRam& operator=(const VideoRam&) = delete;
+  ~VideoRam() { Release(); }
+
+  void Allocate(size_t bytes) {
+    Release();
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+      // Without a mapping: an ordinary zeroed block.
+      fallback_.assign(bytes, 0);
+      bytes_ = fallback_.data();
+    } else {
+      bytes_ = static_cast<uint8_t*>(block);
+      mapped_ = true;
+    }
+    size_ = bytes;
+  }
+  void Clear() {
+    if (mapped_ && madvise(bytes_, size_, MADV_DONTNEED) == 0) return;
+    std::memset(bytes_, 0, size_);
+  }
+  uint8_t* data() { return bytes_; }
+  size_t size() const { return size_; }
+  uint8_t& operator[](size_t index) { return bytes_[index]; }
+
+ private:
+  void Release() {
+    if (mapped_) munmap(bytes_, size_);
+    fallback_.clear();
+    bytes_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+  }
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
+  bool mapped_ = false;
+  std::vector<uint8_t> fallback_;
+};
+
 struct CardState {
-  std::vector<uint8_t> memory;  // whole banks
+  VideoRam memory;  // whole banks
   uint32_t planeBytes = 0;
   std::array<uint8_t, 65536> scratch{};
   TextCells textMemory{};
@@ -121,6 +169,7 @@ void WriteAttribute(uint8_t value) {
     card.attributeIndex = value & 0x1F;
   } else if (card.attributeIndex < 16) {
     card.attributePalette[card.attributeIndex] = value & 0x3F;
+    ScreenChanged();
   } else if (card.attributeIndex == kOverscanIndex) {
     card.overscan = value;
   } else if (card.attributeIndex < card.attributeOther.size()) {
@@ -211,7 +260,7 @@ bool CardPortRead(uint16_t port, uint8_t& value) {
 void InitCard(uint32_t sizeKb) {
   const uint32_t kb = std::clamp(sizeKb, kMinimumKb, kMaximumKb);
   const uint32_t banks = (kb * 1024 + kBankBytes - 1) / kBankBytes;
-  card.memory.assign(size_t{banks} * kBankBytes, 0);
+  card.memory.Allocate(size_t{banks} * kBankBytes);
   card.planeBytes = static_cast<uint32_t>(card.memory.size() / 4);
   card.scratch.fill(0);
   card.textMemory.fill(kBlankCell);
@@ -234,7 +283,7 @@ bool SetMode(uint16_t number, bool keepMemory) {
   if (!mode || !ModeFits(*mode)) return false;
   card.mode = *mode;
   if (!keepMemory) {
-    std::fill(card.memory.begin(), card.memory.end(), uint8_t{0});
+    card.memory.Clear();
     card.textMemory.fill(kBlankCell);
   }
   ResetRegisters();
@@ -250,13 +299,19 @@ bool SetMode(uint16_t number, bool keepMemory) {
   return true;
 }
 
-TextCells& TextMemory() { return card.textMemory; }
+// Every view that lets a program write the screen counts as a change of it,
+// so the host knows when to show the screen again.
+TextCells& TextMemory() {
+  ScreenChanged();
+  return card.textMemory;
+}
 
 void SetBank(uint8_t bank) { card.bank = bank; }
 
 uint8_t CurrentBank() { return card.bank; }
 
 uint8_t* PackedWindow() {
+  ScreenChanged();
   const size_t start = size_t{card.bank} * kBankBytes;
   if (start + kBankBytes <= card.memory.size()) return card.memory.data() + start;
   return card.scratch.data();
@@ -287,6 +342,7 @@ uint8_t PlanarRead(uint16_t windowOffset) {
 void PlanarWrite(uint16_t windowOffset, uint8_t value) {
   uint32_t offset = 0;
   if (!PlaneOffset(windowOffset, offset)) return;
+  ScreenChanged();
   const uint8_t writeMode = card.graphics[kGraphicsMode] & 3;
   const uint8_t setReset = card.graphics[kSetReset];
   const uint8_t enableSetReset = card.graphics[kEnableSetReset];
@@ -313,7 +369,10 @@ void PlanarWrite(uint16_t windowOffset, uint8_t value) {
   }
 }
 
-uint8_t* VideoMemory() { return card.memory.data(); }
+uint8_t* VideoMemory() {
+  ScreenChanged();
+  return card.memory.data();
+}
 
 uint8_t PlaneByte(int plane, uint32_t offset) {
   if (plane < 0 || plane > 3 || offset >= card.planeBytes) return 0;
@@ -322,13 +381,23 @@ uint8_t PlaneByte(int plane, uint32_t offset) {
 
 void SetPlaneByte(int plane, uint32_t offset, uint8_t value) {
   if (plane < 0 || plane > 3 || offset >= card.planeBytes) return;
+  ScreenChanged();
   card.memory[size_t{card.planeBytes} * static_cast<size_t>(plane) + offset] = value;
 }
 
-std::array<Rgb6, 256>& Dac() { return card.dac; }
+std::array<Rgb6, 256>& Dac() {
+  ScreenChanged();
+  return card.dac;
+}
 
-std::array<uint8_t, 16>& AttributePalette() { return card.attributePalette; }
+std::array<uint8_t, 16>& AttributePalette() {
+  ScreenChanged();
+  return card.attributePalette;
+}
 
-uint8_t& OverscanColour() { return card.overscan; }
+uint8_t& OverscanColour() {
+  ScreenChanged();
+  return card.overscan;
+}
 
 }  // namespace platform::video

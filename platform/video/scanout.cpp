@@ -58,29 +58,50 @@ void PlanarValues(std::vector<uint32_t>& values, const ModeState& mode) {
   }
 }
 
+// A packed pixel's value: the DAC index of an 8-bit mode, else 24-bit RGB.
+uint32_t PackedValue(const uint8_t* p, uint8_t bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 8: return p[0];
+    case 15: {
+      const uint32_t word = p[0] | p[1] << 8;
+      return uint32_t{Widen5(word >> 10)} << 16 | uint32_t{Widen5(word >> 5)} << 8 | Widen5(word);
+    }
+    case 16: {
+      const uint32_t word = p[0] | p[1] << 8;
+      return uint32_t{Widen5(word >> 11)} << 16 | uint32_t{Widen6(static_cast<uint8_t>(word >> 5))} << 8 |
+             Widen5(word);
+    }
+    default: return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+  }
+}
+
 void PackedValues(std::vector<uint32_t>& values, const ModeState& mode) {
   const uint8_t* memory = VideoMemory();
   const uint32_t bytesPerPixel = (mode.bitsPerPixel + 7u) / 8u;
   for (int y = 0; y < mode.height; ++y) {
     const uint8_t* line = memory + static_cast<size_t>(y) * mode.lineBytes;
     uint32_t* out = &values[static_cast<size_t>(y) * mode.width];
-    for (int x = 0; x < mode.width; ++x) {
-      const uint8_t* p = line + static_cast<size_t>(x) * bytesPerPixel;
-      switch (mode.bitsPerPixel) {
-        case 8: out[x] = p[0]; break;
-        case 15: {
-          const uint32_t word = p[0] | p[1] << 8;
-          out[x] = uint32_t{Widen5(word >> 10)} << 16 | uint32_t{Widen5(word >> 5)} << 8 | Widen5(word);
-          break;
-        }
-        case 16: {
-          const uint32_t word = p[0] | p[1] << 8;
-          out[x] = uint32_t{Widen5(word >> 11)} << 16 | uint32_t{Widen6(static_cast<uint8_t>(word >> 5))} << 8 |
-                   Widen5(word);
-          break;
-        }
-        default: out[x] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]; break;
-      }
+    for (int x = 0; x < mode.width; ++x)
+      out[x] = PackedValue(line + static_cast<size_t>(x) * bytesPerPixel, mode.bitsPerPixel);
+  }
+}
+
+// A direct-colour mode without a pointer to draw: straight to RGB, with no
+// frame of values between (the first picture of a large mode comes sooner).
+void DirectColours(Frame& frame, const ModeState& mode) {
+  const uint8_t* memory = VideoMemory();
+  const uint32_t bytesPerPixel = (mode.bitsPerPixel + 7u) / 8u;
+  frame.width = mode.width;
+  frame.height = mode.height;
+  frame.rgb.resize(static_cast<size_t>(mode.width) * mode.height * 3);
+  uint8_t* out = frame.rgb.data();
+  for (int y = 0; y < mode.height; ++y) {
+    const uint8_t* line = memory + static_cast<size_t>(y) * mode.lineBytes;
+    for (int x = 0; x < mode.width; ++x, out += 3) {
+      const uint32_t value = PackedValue(line + static_cast<size_t>(x) * bytesPerPixel, mode.bitsPerPixel);
+      out[0] = static_cast<uint8_t>(value >> 16);
+      out[1] = static_cast<uint8_t>(value >> 8);
+      out[2] = static_cast<uint8_t>(value);
     }
   }
 }
@@ -112,6 +133,8 @@ void GraphicsPointer(std::vector<uint32_t>& values, const ModeState& mode, const
 void Scanout(Frame& frame, bool drawPointer) {
   const ModeState& mode = CurrentMode();
   const input::MousePointer pointer = input::CurrentPointer();
+  if (mode.model == MemoryModel::kPacked && mode.bitsPerPixel != 8 && !(drawPointer && pointer.visible))
+    return DirectColours(frame, mode);
   std::vector<uint32_t> values(static_cast<size_t>(mode.width) * mode.height, 0);
   if (mode.model == MemoryModel::kText) {
     TextValues(values, pointer, drawPointer);

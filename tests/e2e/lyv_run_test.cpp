@@ -158,13 +158,19 @@ TEST_F(LyvRun, ClearScreenAndKeepImage) {
 namespace {
 
 TEST(LyvSignals, SigtermEndsTheRunThroughItsExitProcedures) {
-  // The program waits for a key at the start-directory warning; the script
-  // keeps it waiting (virtual time, turn by turn) until the signal comes.
+  // After the start-directory warning the program runs a slideshow of a
+  // long list; virtual time skips from image to image, so the run is busy
+  // showing images when the signal comes.
   TempDir dir;
   WriteHostFile(dir / "D.INI", "DEFAULT_DIRECTORY=C:\\GONE\n");
+  WriteHostFile(dir / "PHOTO.JPG", testing_support::ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/photo.jpg"));
+  std::string list;
+  for (int i = 0; i < 200000; ++i) list += "C:\\PHOTO.JPG\r\n";
+  WriteHostFile(dir / "LIST.TXT", list);
   std::map<std::string, std::string> env{{"LYV_DRIVES", "C=" + dir.path()},
-                                         {"LYV_INPUT", "WAIT:2000000000 WAIT:2000000000"}};
-  auto result = testing_support::RunProgramBinary(LYV_BINARY, {"/I-", "/Id", "x.jpg"}, env, SIGTERM, 300);
+                                         {"LYV_INPUT", "ENTER WAIT:4000000000 WAIT:4000000000"}};
+  auto result =
+      testing_support::RunProgramBinary(LYV_BINARY, {"/I-", "/Id", "/S1", "/@C:\\LIST.TXT"}, env, SIGTERM, 300);
   EXPECT_EQ(result.exitCode, 128 + SIGTERM);
   EXPECT_NE(result.out.find("<<< Press any key to continue. >>>"), std::string::npos);
 }

@@ -170,6 +170,13 @@ TEST_F(LyvShow, FilesWithAJpegThumbnailInsideShowTheirOwnPicture) {
   }
 }
 
+// Virtual time skips from one slideshow image to the next, so the longest
+// wait a script can name runs the whole show at once.
+TEST_F(LyvShow, AHugeWaitRunsTheSlideshowThrough) {
+  env["LYV_INPUT"] = "WAIT:4294967295";
+  EXPECT_EQ(RunLyv({"/I-", "/3", "/S5", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG", "C:\\PHOTO.JPG"}, env).exitCode, 0);
+}
+
 // The help page, the description line and the prompt are drawn over the
 // image and go again with the next repaint: the screen after them is the
 // screen before.

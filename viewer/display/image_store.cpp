@@ -6,6 +6,7 @@
 #include "common/keyboard.h"
 #include "common/mouse.h"
 #include "platform/dos/conventional_memory.h"
+#include "platform/host.h"
 #include "platform/input/timer.h"
 #include "platform/memory/ems.h"
 #include "platform/memory/xms.h"
@@ -148,7 +149,12 @@ void SetPanMouse() {
 
 void OpenImageWindow(uint16_t storedWidth, uint16_t storedHeight, uint16_t pixelBytes, uint16_t viewWidth,
                      uint16_t viewHeight, int16_t viewLeft, int16_t viewTop) {
-  if (run.slideshowOn) w.slideshowDeadline = 0;
+  if (run.slideshowOn) {
+    // The timer starts at the next slideshow pass; the waiting turn before
+    // it must not sleep.
+    w.slideshowDeadline = 0;
+    platform::WakeAt(0);
+  }
   FreeWindowRow();
   w.crossHairMode = false;
   w.storedWidth = storedWidth;
@@ -218,10 +224,15 @@ void ContinueRedraw() {
   w.redrawResume = true;
   const bool watchMouse = options.PAN_MOUSE && options.PAN_IMMEDIATELY;
   while (w.redrawScreenRow < w.viewHeight && w.redrawStoreRow < w.storedHeight) {
-    if (common::KeyAvailable()) return;
-    if (watchMouse && (w.redrawScreenRow & 0x10) == 0) {
+    bool cutShort = common::KeyAvailable();
+    if (!cutShort && watchMouse && (w.redrawScreenRow & 0x10) == 0) {
       common::MouseRead();
-      if (common::mouseX / 8 != w.panX || common::mouseY / 8 != w.panY) return;
+      cutShort = common::mouseX / 8 != w.panX || common::mouseY / 8 != w.panY;
+    }
+    if (cutShort) {
+      // The repaint goes on at the next pass, with no sleep before it.
+      platform::WakeAt(0);
+      return;
     }
     if (w.windowRow != nullptr) {
       FetchRow(w.redrawStoreRow, uint32_t{w.panX} * w.pixelBytes, w.visibleRowBytes);
@@ -340,11 +351,14 @@ void CrossHairTick() {
       ShowCrossHair();
     }
   }
-  const uint8_t phase = static_cast<uint8_t>(platform::input::TickCount() & 4);
+  const uint32_t ticks = platform::input::TickCount();
+  const uint8_t phase = static_cast<uint8_t>(ticks & 4);
   if (phase != w.blinkPhase) {
     w.blinkPhase = phase;
     ShowCrossHair();
   }
+  // The next blink: bit 2 of the tick count changes every four ticks.
+  platform::input::WakeAfterTicks(4 - (ticks & 3));
 }
 
 void FreeWindowRow() {

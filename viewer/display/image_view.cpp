@@ -172,11 +172,16 @@ void SlideshowTick() {
   if (w.slideshowDeadline == 0) {
     const uint16_t deadline = static_cast<uint16_t>(run.slideshowDelay * 18 + now);
     w.slideshowDeadline = deadline == 0 ? 1 : deadline;
+    // The waiting turn sleeps until the tick count gets there.
+    platform::input::WakeAfterTicks(static_cast<uint16_t>(w.slideshowDeadline - now));
     return;
   }
   // Past the deadline by less than 2048 ticks; a deadline that wrapped waits
   // for the tick count to wrap too.
-  if (static_cast<uint16_t>(now - w.slideshowDeadline) < 2048) platform::input::PutKey({kScanN, 'N', 0});
+  if (static_cast<uint16_t>(now - w.slideshowDeadline) < 2048)
+    platform::input::PutKey({kScanN, 'N', 0});
+  else
+    platform::input::WakeAfterTicks(static_cast<uint16_t>(w.slideshowDeadline - now));
 }
 
 void StartShowRows() {

@@ -99,19 +99,48 @@ TEST_F(HeadlessHost, NowKeyReachedAtATurnIsDeliveredThere) {
   EXPECT_EQ(ReadScanCodes(), "28 ");
 }
 
-TEST_F(HeadlessHost, WaitLetsTimePassTurnByTurn) {
+// A WAIT moves the clock to the program's next deadline in each turn: with
+// a deadline ahead up to it, with one already reached by a small step (the
+// program has work pending), with none the rest of the wait at once.
+TEST_F(HeadlessHost, WaitSkipsToTheProgramsNextDeadline) {
   Start("WAIT:25 ENTER");
-  uint64_t start = HeadlessNowNs();
-  const uint64_t expectedMs[] = {10, 20, 25};
-  for (size_t turn = 0; turn < 3; ++turn) {
+  const uint64_t start = HeadlessNowNs();
+  struct Turn {
+    uint64_t deadlineMs;  // from the start; kNoDeadline for none
+    uint64_t nowMs;
+    int keys;
+  };
+  const Turn turns[] = {{7, 7, 0}, {0, 17, 0}, {platform::kNoDeadline, 25, 1}};
+  for (const Turn& turn : turns) {
+    if (turn.deadlineMs != platform::kNoDeadline) platform::WakeAt(start + turn.deadlineMs * kMs);
     platform::WaitForInput();
-    EXPECT_EQ(HeadlessNowNs() - start, expectedMs[turn] * kMs) << turn;
-    EXPECT_EQ(QueuedKeys(), turn == 2 ? 1 : 0) << turn;  // the turn that ends the wait goes on
+    EXPECT_EQ(HeadlessNowNs() - start, turn.nowMs * kMs) << turn.nowMs;
+    EXPECT_EQ(QueuedKeys(), turn.keys) << turn.nowMs;  // the turn that ends the wait goes on
+  }
+}
+
+TEST_F(HeadlessHost, AHugeWaitWithoutDeadlinesTakesOneTurn) {
+  Start("WAIT:4294967295 ENTER");
+  const uint64_t start = HeadlessNowNs();
+  platform::WaitForInput();
+  EXPECT_EQ(HeadlessNowNs() - start, uint64_t{4294967295} * kMs);
+  EXPECT_EQ(QueuedKeys(), 1);
+}
+
+TEST_F(HeadlessHost, AHugeWaitStopsAtEveryDeadline) {
+  Start("WAIT:4294967295 ENTER");
+  const uint64_t start = HeadlessNowNs();
+  for (uint64_t second = 1; second <= 3; ++second) {
+    platform::WakeAt(start + second * 1000 * kMs);
+    platform::WaitForInput();
+    EXPECT_EQ(HeadlessNowNs() - start, second * 1000 * kMs);
+    EXPECT_EQ(QueuedKeys(), 0);
   }
 }
 
 TEST_F(HeadlessHost, APollDuringAWaitTakesNoNowKey) {
   Start("WAIT:20 NOW:ESC");
+  platform::WakeAt(HeadlessNowNs() + 10 * kMs);
   platform::WaitForInput();
   platform::PollInput();
   EXPECT_EQ(QueuedKeys(), 0);

@@ -141,6 +141,16 @@ struct ByteCase {
 
 class ByteAllocation : public ::testing::TestWithParam<ByteCase> {};
 
+// The first start finds the memory untouched; every later one (a test, a
+// program run again in one process) clears what the run before left.
+TEST_F(ConventionalMemory, InitClearsWhatWasWritten) {
+  const uint16_t segment = Allocate(16);
+  uint8_t* bytes = SegmentPointer(segment);
+  for (int i = 0; i < 256; ++i) bytes[i] = 0xA5;
+  InitConventionalMemory(560);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(bytes[i], 0) << i;
+}
+
 TEST_P(ByteAllocation, RoundsUpToParagraphs) {
   InitConventionalMemory(560);
   void* pointer = AllocateBytes(GetParam().bytes);

@@ -146,6 +146,27 @@ TEST_F(Timer, SpeakerLogHasEveryChangeOfTheSound) {
   EXPECT_TRUE(SpeakerLog().empty());
 }
 
+// The deadline named for a number of ticks is the first moment the tick
+// count has moved on by that many, wherever between ticks the clock stands.
+TEST_F(Timer, WakeAfterTicksNamesTheMomentTheTickCountGetsThere) {
+  struct Case {
+    uint64_t ns;
+    uint32_t ticks;
+  };
+  for (const Case c : {Case{0, 1}, Case{30000000, 1}, Case{54925000, 4}, Case{1000000000, 36}}) {
+    At(c.ns);
+    const uint32_t before = TickCount();
+    WakeAt(kNoDeadline);  // a turn's start: nothing named yet
+    WaitForInput();
+    WakeAfterTicks(c.ticks);
+    const uint64_t deadline = NextDeadline();
+    clockNs = deadline;
+    EXPECT_EQ(TickCount(), before + c.ticks) << c.ns;
+    clockNs = deadline - 1;
+    EXPECT_EQ(TickCount(), before + c.ticks - 1) << c.ns;
+  }
+}
+
 TEST_F(Timer, OtherPortsAreLeftToOtherDevices) {
   OutByte(0x3C8, 1);
   EXPECT_EQ(RecordedPortWrites().size(), 1u);
