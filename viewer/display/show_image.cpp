@@ -16,6 +16,7 @@
 #include "viewer/display/image_store.h"
 #include "viewer/display/image_view.h"
 #include "viewer/jpeg/jpeg_chain.h"
+#include "viewer/jpeg/jpeg_fast_path.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
@@ -33,17 +34,6 @@ enum class FastPath { kNotTaken, kShown, kFailed };
 
 const VideoMode& CurrentModeEntry() {
   return videoConfiguration.videoModeTable[static_cast<size_t>(run.currentModeIndex)];
-}
-
-// The JPEG output class of an output mode.
-uint16_t JpegClassOf(uint8_t outputMode) {
-  switch (outputMode) {
-    case 1: case 7: case 8: return 1;
-    case 2: return 2;
-    case 3: case 11: return 3;
-    case 4: return 4;
-    default: return 5;
-  }
 }
 
 // The value with every bit set in the pixel format of a class.
@@ -84,7 +74,6 @@ void FinishDisplay() {
 
 FastPath ShowJpeg(const std::string& name) {
   if (!JpegOpenImage(name)) return FastPath::kNotTaken;
-  const bool grey = jpeg.jpegComponents == 1;
   // The mode first, without scaling: only the output stage scales, so an
   // image that must fit takes the chain.
   const FitImage fit = graphicsHooks.fitImage;
@@ -95,58 +84,31 @@ FastPath ShowJpeg(const std::string& name) {
     JpegClose();
     return FastPath::kNotTaken;
   }
-  JpegStartScan();
-  if (jpeg.jpegError != kJpegOk) {
-    JpegClose();
-    return FastPath::kFailed;
-  }
-  uint16_t jpegClass = JpegClassOf(imageInfo.outputMode);
-  if (jpegClass > 2 && (grey || options.FORCE_GREY)) {
-    if (jpegClass > 3) Nearest256Mode(run.currentModeIndex);
-    jpegClass = 2;
-  } else if (jpegClass == 3 && options.HIQUALITY_256_COLORS && BuildHqPalette(name)) {
-    jpegClass = 11;
-  }
-  jpeg.jpegOutput = jpegClass;
-  jpeg.byteOrderBgr = true;
-  jpeg.hicolorDither = options.HICOLOR_DITHER;
-  jpeg.hicolor16 = CurrentModeEntry().colourClass == 5;
-  jpeg.hqMap = jpegClass == 11 ? HqMap() : nullptr;
-  JpegPrepare();
-  if (jpeg.jpegError != kJpegOk) {
-    JpegClose();
-    FreeHqMap();
-    return FastPath::kFailed;
-  }
-  const uint16_t pixelBytes = JpegPixelBytes(jpegClass);
-  const uint16_t height = jpeg.jpegHeight;
+  JpegFastDisplay display;
+  display.jpegClass = JpegClassOf(imageInfo.outputMode);
+  display.blueFirst = true;
+  display.hicolor16 = CurrentModeEntry().colourClass == 5;
+  JpegFastRows rows;
+  if (!JpegBeginFastPath(name, display, rows)) return FastPath::kFailed;
+  // Grey from a hicolor or truecolor mode: the nearest 256-colour mode.
+  if (display.jpegClass > 3 && rows.jpegClass == 2) Nearest256Mode(run.currentModeIndex);
+  const uint16_t height = rows.height;
   // The size as decoded, for the image information.
-  output.sourceWidth = jpeg.jpegWidth;
+  output.sourceWidth = rows.width;
   output.sourceHeight = height;
-  OpenWindowFor(jpeg.jpegWidth, height, pixelBytes);
+  OpenWindowFor(rows.width, height, rows.pixelBytes);
   bool stopped = false;
   while (RowsShown() < height && jpeg.jpegError == kJpegOk) {
     mcuRowRoutine();
-    for (uint16_t k = 0; k < jpeg.rowsPerMcuRow && RowsShown() < height; ++k) ShowLoadedRow(jpeg.jpegRows[k]);
+    for (uint16_t k = 0; k < rows.rowsPerCall && RowsShown() < height; ++k) ShowLoadedRow(jpeg.jpegRows[k]);
     if (RowsShown() < height && !PollLoadingKeys()) {
       stopped = true;
       break;
     }
   }
-  if (stopped && !run.stopRequested) OutlineRest(AllBitsOf(jpegClass));
-  JpegFinish();
-  JpegClose();
-  uint16_t displayColours = 256;
-  switch (jpegClass) {
-    case 1: Grey16Palette(); displayColours = 16; break;
-    case 2: GreyRampPalette(); break;
-    case 3: Palette332(); break;
-    case 4: displayColours = jpeg.hicolor16 ? 272 : 271; break;
-    case 5: displayColours = 280; break;
-    default: break;  // 11: BuildHqPalette made its palette
-  }
-  output.displayColours = displayColours;
-  interfaceColours.drawColour = 0;  // the palette changed: chosen again
+  if (stopped && !run.stopRequested) OutlineRest(AllBitsOf(rows.jpegClass));
+  JpegEndFastPath();
+  JpegFastPalette(rows);
   if (options.READY_BEEP) common::ReadyBeep();
   FinishDisplay();
   FreeHqMap();
