@@ -31,7 +31,7 @@ constexpr std::array<uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3, 
 uint32_t SymbolOf(CodeKind kind, uint32_t symbol) {
   switch (kind) {
     case CodeKind::literalLength:
-      if (symbol < 256) return Symbol(symbol, kEntryLiteral, 0);
+      if (symbol < 256) return Symbol(symbol * 0x101, kEntryLiteral, 0);
       if (symbol == 256) return Symbol(0, kEntryEnd, 0);
       // 286 and 287 have fixed codes but no meaning.
       if (symbol > 285) return Symbol(0, kEntryInvalid, 0);
@@ -45,13 +45,43 @@ uint32_t SymbolOf(CodeKind kind, uint32_t symbol) {
   return Symbol(symbol, kEntryLiteral, 0);
 }
 
-uint32_t Reversed(uint32_t code, uint32_t length) {
-  uint32_t result = 0;
-  for (uint32_t i = 0; i < length; ++i) {
-    result = result << 1 | (code & 1);
-    code >>= 1;
+// Root entries of a literal whose code leaves room for a whole second
+// literal code become pairs. The entry at the remaining bits (with the
+// higher bits zero) serves every pattern of those bits when its code fits
+// them; the first literal and its length are kept in every entry, so
+// entries already paired still tell them.
+void PairLiterals(uint32_t* table, uint32_t rootBits) {
+  const uint32_t rootSize = 1u << rootBits;
+  for (uint32_t i = 0; i < rootSize; ++i) {
+    const uint32_t first = table[i];
+    if ((first & (kEntryLiteral | kEntryLink)) != kEntryLiteral) continue;
+    const uint32_t firstLength = EntryCodeLength(first);
+    const uint32_t second = table[i >> firstLength];
+    if ((second & (kEntryLiteral | kEntryLink)) != kEntryLiteral) continue;
+    const uint32_t secondLength = EntryCodeLength(second);
+    if (firstLength + secondLength > rootBits) continue;
+    table[i] = (first & 0x00FF0F00) | kEntryLiteral | kEntryPair | (second & 0x00FF0000) << 8 |
+               (firstLength + secondLength);
   }
-  return result;
+}
+
+// The bytes 0..255 with their bits in reverse order.
+struct ReversedBytes {
+  uint8_t value[256];
+  constexpr ReversedBytes() : value{} {
+    for (uint32_t b = 0; b < 256; ++b) {
+      uint32_t r = 0;
+      for (uint32_t i = 0; i < 8; ++i) r |= ((b >> i) & 1) << (7 - i);
+      value[b] = static_cast<uint8_t>(r);
+    }
+  }
+};
+constexpr ReversedBytes kReversedBytes;
+
+// The low length bits of code in reverse order (length at most 16).
+uint32_t Reversed(uint32_t code, uint32_t length) {
+  const uint32_t both = uint32_t{kReversedBytes.value[code & 0xFF]} << 8 | kReversedBytes.value[(code >> 8) & 0xFF];
+  return both >> (16 - length);
 }
 
 }  // namespace
@@ -80,9 +110,11 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
 
   const uint32_t rootSize = 1u << rootBits;
   if (rootSize > capacity) return kCodeOversubscribed;
-  // Only the unused patterns of a lone one-bit code (or of no code) stay invalid.
+  // Only the unused patterns of a lone one-bit code (or of no code) stay
+  // invalid; a complete code fills every entry itself.
   const uint32_t invalid = kEntryInvalid | maxLength * 0x101;
-  for (uint32_t i = 0; i < rootSize; ++i) table[i] = invalid;
+  if (left > 0)
+    for (uint32_t i = 0; i < rootSize; ++i) table[i] = invalid;
 
   const uint32_t coded = offset[kMaxCodeLength + 1];  // symbols that have a code
   uint32_t code = 0;
@@ -123,6 +155,7 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
     ++code;
     if (i + 1 < coded) code <<= lengths[sorted[i + 1]] - length;
   }
+  if (kind == CodeKind::literalLength) PairLiterals(table, rootBits);
   return kCodeBuilt;
 }
 
