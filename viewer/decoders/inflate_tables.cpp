@@ -53,15 +53,16 @@ uint32_t SymbolOf(CodeKind kind, uint32_t symbol) {
 void PairLiterals(uint32_t* table, uint32_t rootBits) {
   const uint32_t rootSize = 1u << rootBits;
   for (uint32_t i = 0; i < rootSize; ++i) {
+    // Without branches: whether an entry pairs is a matter of chance.
     const uint32_t first = table[i];
-    if ((first & (kEntryLiteral | kEntryLink)) != kEntryLiteral) continue;
     const uint32_t firstLength = EntryCodeLength(first);
     const uint32_t second = table[i >> firstLength];
-    if ((second & (kEntryLiteral | kEntryLink)) != kEntryLiteral) continue;
-    const uint32_t secondLength = EntryCodeLength(second);
-    if (firstLength + secondLength > rootBits) continue;
-    table[i] = (first & 0x00FF0F00) | kEntryLiteral | kEntryPair | (second & 0x00FF0000) << 8 |
-               (firstLength + secondLength);
+    const bool pairs = ((first & (kEntryLiteral | kEntryLink)) == kEntryLiteral) &
+                       ((second & (kEntryLiteral | kEntryLink)) == kEntryLiteral) &
+                       (firstLength + EntryCodeLength(second) <= rootBits);
+    const uint32_t pair = (first & 0x00FF0F00) | kEntryLiteral | kEntryPair | (second & 0x00FF0000) << 8 |
+                          (firstLength + EntryCodeLength(second));
+    table[i] = pairs ? pair : first;
   }
 }
 
