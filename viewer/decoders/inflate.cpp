@@ -262,13 +262,14 @@ LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
 // bits above the ones there, so the lookup need not wait for its load. The
 // bit count is kept in the low byte of count, whole entries are subtracted
 // from it (their low byte is the bits to drop) and the bits above are junk.
-LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t* distanceTable) {
+template <bool windowFilled>
+LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
+  const uint32_t* const distanceTable = literalTable + kLiteralTableEntries;
   constexpr uint32_t literalMask = (1u << kLiteralRootBits) - 1;
   constexpr uint32_t distanceMask = (1u << kDistanceRootBits) - 1;
   const uint8_t* in = inflate.input + inflate.inputPos;
   const uint8_t* const inLimit = inflate.input + inflate.inputEnd - kFastInput;
   uint8_t* const window = inflate.inflateWindow;
-  const bool windowFilled = work.windowFilled;
   uint32_t pos = inflate.windowPos;
   uint64_t bits = work.bitBuffer;
   uint32_t count = work.bitCount;
@@ -356,7 +357,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
         EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
     LYV_DROP(entry);
     // A distance may not reach before the first byte of the stream.
-    if (distance > (windowFilled ? kInflateWindowBytes : pos)) return kInflateBadData;
+    if (!windowFilled && distance > pos) return kInflateBadData;
     // The next step's lookup and refill go ahead of the copy.
     entry = LYV_LOOKUP();
     LYV_REFILL();
@@ -394,14 +395,13 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
 // The same code twice: as built for every x86-64 processor, and with BMI2's
 // shifts and bit masks (no flags, no count register), taken when the
 // processor has them. Both give the same bytes.
-uint16_t DecodeFastPlain(const uint32_t* literalTable, const uint32_t* distanceTable) {
-  return DecodeFastBody(literalTable, distanceTable);
+uint16_t DecodeFastPlain(const uint32_t* literalTable) {
+  return work.windowFilled ? DecodeFastBody<true>(literalTable) : DecodeFastBody<false>(literalTable);
 }
-__attribute__((target("bmi,bmi2"))) uint16_t DecodeFastBmi2(const uint32_t* literalTable,
-                                                             const uint32_t* distanceTable) {
-  return DecodeFastBody(literalTable, distanceTable);
+__attribute__((target("bmi,bmi2"))) uint16_t DecodeFastBmi2(const uint32_t* literalTable) {
+  return work.windowFilled ? DecodeFastBody<true>(literalTable) : DecodeFastBody<false>(literalTable);
 }
-using DecodeFastProc = uint16_t (*)(const uint32_t*, const uint32_t*);
+using DecodeFastProc = uint16_t (*)(const uint32_t*);
 bool HasBmi2() { return __builtin_cpu_supports("bmi2"); }
 DecodeFastProc DecodeFast = HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
 
@@ -409,7 +409,7 @@ DecodeFastProc DecodeFast = HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
 uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
   for (;;) {
     if (inflate.inputEnd >= inflate.inputPos + kFastInput && inflate.windowPos <= kInflateWindowBytes - kFastOutput) {
-      const uint16_t fast = DecodeFast(literalTable, distanceTable);
+      const uint16_t fast = DecodeFast(literalTable);
       if (fast != kFastLeft) return fast;
     }
     uint32_t entry = 0;

@@ -164,8 +164,9 @@ namespace {
 
 struct FixedTables {
   bool built = false;
-  std::array<uint32_t, 1u << kLiteralRootBits> literal{};
-  std::array<uint32_t, 1u << kDistanceRootBits> distance{};
+  // As in a dynamic block, the distance table follows the literal/length
+  // table's kLiteralTableEntries.
+  std::array<uint32_t, kLiteralTableEntries + (1u << kDistanceRootBits)> tables{};
 };
 FixedTables fixedTables;
 
@@ -173,12 +174,12 @@ void BuildFixedTables() {
   if (fixedTables.built) return;
   std::array<uint8_t, 288> lengths{};
   for (uint32_t s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-  BuildCode(lengths.data(), 288, CodeKind::literalLength, kLiteralRootBits, false, fixedTables.literal.data(),
-            fixedTables.literal.size());
+  uint32_t* const literal = fixedTables.tables.data();
+  BuildCode(lengths.data(), 288, CodeKind::literalLength, kLiteralRootBits, false, literal, kLiteralTableEntries);
   // All 32 distance codes have five bits; 30 and 31 decode as invalid.
   lengths.fill(5);
-  BuildCode(lengths.data(), 32, CodeKind::distance, kDistanceRootBits, false, fixedTables.distance.data(),
-            fixedTables.distance.size());
+  BuildCode(lengths.data(), 32, CodeKind::distance, kDistanceRootBits, false, literal + kLiteralTableEntries,
+            1u << kDistanceRootBits);
   fixedTables.built = true;
 }
 
@@ -186,12 +187,9 @@ void BuildFixedTables() {
 
 const uint32_t* FixedLiteralTable() {
   BuildFixedTables();
-  return fixedTables.literal.data();
+  return fixedTables.tables.data();
 }
 
-const uint32_t* FixedDistanceTable() {
-  BuildFixedTables();
-  return fixedTables.distance.data();
-}
+const uint32_t* FixedDistanceTable() { return FixedLiteralTable() + kLiteralTableEntries; }
 
 }  // namespace viewer

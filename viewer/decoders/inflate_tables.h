@@ -57,7 +57,8 @@ inline constexpr uint16_t kCodeOversubscribed = 2;
 uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint32_t rootBits,
                    bool incompleteAllowed, uint32_t* table, uint32_t capacity);
 
-// The tables of the fixed code, built on first use and kept.
+// The tables of the fixed code, built on first use and kept. As in a dynamic
+// block, the distance table is the literal/length table + kLiteralTableEntries.
 const uint32_t* FixedLiteralTable();
 const uint32_t* FixedDistanceTable();
 
