@@ -35,10 +35,11 @@ inline constexpr uint32_t kLiteralRootBits = 11;
 inline constexpr uint32_t kDistanceRootBits = 8;
 inline constexpr uint32_t kLengthCodeRootBits = 7;
 // The most entries a complete code can need with those root sizes and codes
-// of up to 15 bits (zlib's "enough" count for 288 and 32 symbols, more than
-// the 286 and 30 a dynamic block may have); the code-length code has no
-// sub-tables.
-inline constexpr uint32_t kLiteralTableEntries = 4336;
+// of up to 15 bits. Literal/length: the root and at most 143 sub-tables of at
+// most 16 entries (a sub-table holds two codes or more, of 286 at most).
+// Distance: zlib's "enough" count for 32 symbols (more than the 30 a dynamic
+// block may have). The code-length code has no sub-tables.
+inline constexpr uint32_t kLiteralTableEntries = 2048 + 143 * 16;
 inline constexpr uint32_t kDistanceTableEntries = 402;
 inline constexpr uint32_t kLengthCodeTableEntries = 128;
 
