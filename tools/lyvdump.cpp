@@ -3,12 +3,12 @@
 //
 //   lyvdump [options] INPUT OUTPUT
 //
-// A JPEG file goes down the fast path first (JpegOpen, JpegReadHeaders,
-// JpegStartScan, JpegPrepare, mcuRowRoutine, JpegFinish), unless it must be
-// scaled; every other file, and a JPEG file the fast path cannot read, goes
-// through the format chain and the output stage. The rows land at their
-// destination rows of a shownWidth x shownHeight picture; rows never
-// delivered stay black. Palette pixels go through the display palette the
+// A JPEG file goes down the fast path first (its set-up shared with the
+// viewer, jpeg_fast_path), unless it must be scaled; every other file, and a
+// JPEG file the fast path cannot read, goes through the format chain and the
+// output stage. The rows land at their destination rows of a shownWidth x
+// shownHeight picture, written out as they come (no picture is kept); rows
+// never delivered stay black. Palette pixels go through the display palette the
 // viewer would load (6-bit values widened), hicolor words are widened as the
 // card's scan-out does, truecolor comes out R, G, B.
 //
@@ -231,6 +231,18 @@ void WriteBytes(const uint8_t* bytes, size_t count) {
 // The display palette the viewer loads once the image is drawn.
 void LoadPalette() { LoadDisplayPalette(); }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+std::string PictureHeader() {
+  const Picture& p = dump.picture;
+  return std::string(dump.indices ? "P5\n" : "P6\n") + std::to_string(p.width) + " " + std::to_string(p.height) +
+         "\n255\n";
+}
+
 // Opens the output and writes the header; the display palette is final by
 // now (the decoders and the output stage set it up before the first row).
 // Rows never delivered stay black.
@@ -247,6 +259,13 @@ void StartPicture(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint1
   p.outBytesPerPixel = dump.indices ? 1 : 3;
   p.row.assign(FileRowBytes(), 0);
   const bool toStdout = dump.outputHost == "-";
+  if (!toStdout && SameFile(dump.inputHost, dump.outputHost)) {
+    // Writing would cut the input short while it is read: the picture is
+    // held and the file written once the input is done with.
+    p.holding = true;
+    p.held.assign(FileRowBytes() * height, 0);
+    return;
+  }
   p.file = toStdout ? stdout : std::fopen(dump.outputHost.c_str(), "wb");
   if (!p.file) {
     WriteFailed();
@@ -255,8 +274,7 @@ void StartPicture(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint1
   struct stat status {};
   p.placed = !toStdout && fstat(fileno(p.file), &status) == 0 && S_ISREG(status.st_mode);
   if (!toStdout) std::setvbuf(p.file, nullptr, _IOFBF, size_t{1} << 20);
-  const std::string header = std::string(dump.indices ? "P5\n" : "P6\n") + std::to_string(width) + " " +
-                             std::to_string(height) + "\n255\n";
+  const std::string header = PictureHeader();
   p.headerBytes = header.size();
   WriteBytes(reinterpret_cast<const uint8_t*>(header.data()), header.size());
   if (!p.placed && !rowsInOrder) {
@@ -299,6 +317,13 @@ bool ShowDumpRows(uint16_t lastIndex) {
 bool FinishPicture() {
   if (dump.discard) return true;
   Picture& p = dump.picture;
+  if (!p.file && p.holding && !p.failed) {
+    // The output is the input, closed by now: written now that it is read.
+    p.file = std::fopen(dump.outputHost.c_str(), "wb");
+    if (!p.file) WriteFailed();
+    const std::string header = PictureHeader();
+    if (p.file) WriteBytes(reinterpret_cast<const uint8_t*>(header.data()), header.size());
+  }
   if (!p.file) return false;
   const size_t rowBytes = FileRowBytes();
   if (p.holding) {

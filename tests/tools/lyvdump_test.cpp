@@ -446,6 +446,24 @@ TEST_F(LyvDump, RowsLandAtTheirPlacesInAFileAndOnStandardOutput) {
   }
 }
 
+// Named as its own output, an image is read whole before the file is
+// written: a binary PPM comes back as it was.
+TEST_F(LyvDump, AnOutputThatIsTheInputIsWrittenOnlyOnceTheInputIsRead) {
+  const std::string picture = PpmFile(300, 200, 200);
+  for (const char* name : {"SAME.PPM", "LINKED.PPM"}) {
+    SCOPED_TRACE(name);
+    testing_support::WriteHostFile(dir / "SAME.PPM", picture);
+    std::string output = dir / "SAME.PPM";
+    if (std::string(name) == "LINKED.PPM") {
+      ASSERT_EQ(symlink((dir / "SAME.PPM").c_str(), (dir / "LINKED.PPM").c_str()), 0);
+      output = dir / "LINKED.PPM";
+    }
+    const RunResult result = Dump({dir / "SAME.PPM", output});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "SAME.PPM"), picture);
+  }
+}
+
 TEST_F(LyvDump, AnInterlacedGifGivesItsTwinsPictureInAFileAndOnStandardOutput) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "needs the corpus";
