@@ -5,11 +5,12 @@
 //
 // Codes are decoded on a fast path while at least kFastInput bytes of the
 // range and kFastOutput bytes of the window are left: the bit buffer is
-// refilled eight bytes at a time, several literals are taken per refill and
-// matches are copied in 8- and 16-byte pieces that leave every byte after the
-// match as it was. Near the end of the range or the window the careful path takes one
-// code at a time: bits fetched byte by byte across feed calls, bytes written
-// one at a time with the window's wrap. Both give the same bytes.
+// refilled eight bytes at a time, up to two literals or literal pairs are
+// taken per refill and matches are copied in pieces that leave every byte
+// after the match as it was. Near the end of the range or the window the
+// careful path takes one code at a time: bits fetched byte by byte across
+// feed calls, matches copied up to the window's end at a time with the
+// window's wrap. Both give the same bytes.
 #include "viewer/decoders/inflate.h"
 
 #include <emmintrin.h>
@@ -140,7 +141,7 @@ uint16_t CopyMatch(uint32_t length, uint32_t distance) {
 }
 
 // At most two refills per step read up to 15 bytes past the step's start;
-// three literal pairs, or two and a match (with the 16 bytes at its start,
+// two literal pairs, or one and a match (with the 16 bytes at its start,
 // see CopyFar), take at most 262 bytes of the window.
 constexpr uint32_t kFastInput = 16;
 constexpr uint32_t kFastOutput = 262;
@@ -294,7 +295,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   while (in <= inLimit && pos <= kInflateWindowBytes - kFastOutput) {
     // At least 56 bits here.
     if (entry & kEntryLiteral) {
-      // Three root entries of at most kLiteralRootBits and a lookup fit. A
+      // Two root entries of at most kLiteralRootBits and a lookup fit. A
       // pair writes its second literal after the first; a single literal
       // holds its value twice and writes the same byte twice.
       uint32_t pair = (entry / kEntryPair) & 1;
@@ -309,23 +310,14 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
         value = EntryValue(entry);
         LYV_DROP(entry);
         entry = LYV_LOOKUP();
+        LYV_REFILL();
         window[pos] = static_cast<uint8_t>(value);
         window[pos + pair] = static_cast<uint8_t>(value >> 8);
         pos += 1 + pair;
-        if (entry & kEntryLiteral) {
-          pair = (entry / kEntryPair) & 1;
-          value = EntryValue(entry);
-          LYV_DROP(entry);
-          entry = LYV_LOOKUP();
-          LYV_REFILL();
-          window[pos] = static_cast<uint8_t>(value);
-          window[pos + pair] = static_cast<uint8_t>(value >> 8);
-          pos += 1 + pair;
-          continue;
-        }
+        continue;
       }
     }
-    // At least 36 bits: a literal from a sub-table and a lookup, or a length
+    // At least 45 bits: a literal from a sub-table and a lookup, or a length
     // with its extra bits (20) and a distance lookup (8).
     if (entry & kEntryLink) {
       entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
