@@ -206,13 +206,14 @@ void RowToFile(const uint8_t* source, uint8_t* out) {
         out[0] = Widen5((word >> 10) & 31);
       }
     }
-  } else {
-    const int red = p.blueFirst ? 2 : 0, blue = 2 - red;
-    for (uint32_t x = 0; x < width; ++x, out += 3, source += 3) {
-      out[0] = source[red];
-      out[1] = source[1];
-      out[2] = source[blue];
+  } else if (p.blueFirst) {
+    for (uint32_t x = 0; x < width; ++x) {
+      out[3 * x] = source[3 * x + 2];
+      out[3 * x + 1] = source[3 * x + 1];
+      out[3 * x + 2] = source[3 * x];
     }
+  } else {
+    std::memcpy(out, source, size_t{width} * 3);
   }
 }
 
