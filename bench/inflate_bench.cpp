@@ -1,8 +1,13 @@
 // The inflate cases: the image data of two 12-megapixel PNG files made with
 // ImageMagick (the photo-like plasma and a screenshot-like picture of text
 // and flat areas), inflated by ours through a feed over the IDAT chunks as the
-// PNG decoder gives them, and by zlib's raw inflate, both into a 32 KB buffer.
+// PNG decoder gives them, and by zlib's raw inflate, both into a 32 KB buffer;
+// with libdeflate, also by its whole-buffer decompressor into one buffer for
+// all the output (touched once beforehand, so that no page is new to it).
 #include <zlib.h>
+#ifdef LYV_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -122,6 +127,19 @@ bool InflateTheirs(const IdatStream& stream, Bytes& window) {
   return result == Z_STREAM_END && total == stream.rawBytes;
 }
 
+#ifdef LYV_HAVE_LIBDEFLATE
+// ---- Theirs: libdeflate, the whole stream at once ----
+
+bool InflateLibdeflate(const IdatStream& stream, Bytes& output) {
+  static libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  if (decompressor == nullptr) return false;
+  size_t produced = 0;
+  const libdeflate_result result = libdeflate_deflate_decompress(
+      decompressor, stream.whole.data(), stream.whole.size(), output.data(), output.size(), &produced);
+  return result == LIBDEFLATE_SUCCESS && produced == stream.rawBytes;
+}
+#endif
+
 }  // namespace
 
 bool AddInflateCases(const fs::path& folder, std::vector<BenchCase>& cases) {
@@ -142,6 +160,11 @@ bool AddInflateCases(const fs::path& folder, std::vector<BenchCase>& cases) {
     }
     cases.push_back({c.name, [stream] { return InflateOurs(*stream, window); },
                      [stream] { return InflateTheirs(*stream, window); }});
+#ifdef LYV_HAVE_LIBDEFLATE
+    auto* output = new Bytes(stream->rawBytes, 1);  // lives as long as the cases
+    cases.push_back({std::string(c.name) + "_libdeflate", [stream] { return InflateOurs(*stream, window); },
+                     [stream, output] { return InflateLibdeflate(*stream, *output); }});
+#endif
   }
   return true;
 }

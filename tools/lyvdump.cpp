@@ -3,17 +3,21 @@
 //
 //   lyvdump [options] INPUT OUTPUT
 //
-// A JPEG file goes down the fast path first (JpegOpen, JpegReadHeaders,
-// JpegStartScan, JpegPrepare, mcuRowRoutine, JpegFinish), unless it must be
-// scaled; every other file, and a JPEG file the fast path cannot read, goes
-// through the format chain and the output stage. The rows land at their
-// destination rows of a shownWidth x shownHeight picture; rows never
-// delivered stay black. Palette pixels go through the display palette the
+// A JPEG file goes down the fast path first (its set-up shared with the
+// viewer, jpeg_fast_path), unless it must be scaled; every other file, and a
+// JPEG file the fast path cannot read, goes through the format chain and the
+// output stage. The rows land at their destination rows of a shownWidth x
+// shownHeight picture, written out as they come (no picture is kept); rows
+// never delivered stay black. Palette pixels go through the display palette the
 // viewer would load (6-bit values widened), hicolor words are widened as the
 // card's scan-out does, truecolor comes out R, G, B.
 //
 // The program runs on the virtual PC under the headless host, so the viewer's
 // modules see DOS paths, the 640 KB arena and the card as in the viewer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,7 @@
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
 #include "viewer/jpeg/jpeg_chain.h"
+#include "viewer/jpeg/jpeg_fast_path.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
@@ -51,14 +56,25 @@ using namespace viewer;
 enum ExitStatus : int { kDecoded = 0, kNotAnImage = 1, kRefused = 2, kUsage = 3 };
 
 // The picture as the viewer would store it: shownWidth x shownHeight pixels of
-// the display's format, and which rows a decoder delivered.
+// the display's format, written as PPM (PGM for --indices) row by row as the
+// decoder delivers them. A regular output file takes each row at its place;
+// other outputs (standard output, a pipe) take rows in order and the picture
+// is held only when its rows may come in another order.
 struct Picture {
   uint32_t width = 0, height = 0;
   uint32_t bytesPerPixel = 1;
   uint16_t displayColours = 280;  // 16, 256, 271, 272 or 280
   bool blueFirst = true;
-  std::vector<uint8_t> pixels;
-  std::vector<bool> delivered;
+  uint32_t outBytesPerPixel = 3;   // 3 (RGB) or 1 (an index)
+  std::FILE* file = nullptr;
+  bool placed = false;             // rows go to their places in the file
+  bool failed = false;             // a write failed: the rest is skipped
+  uint64_t headerBytes = 0;
+  uint32_t nextRow = 0;            // the row the file's position is at
+  std::vector<uint8_t> row;        // one row in the file's format
+  std::vector<uint8_t> held;       // rows from heldFrom on, when held
+  uint32_t heldFrom = 0;
+  bool holding = false;
 };
 
 struct DumpState {
@@ -160,28 +176,135 @@ std::optional<std::string> DosPathOf(const std::string& hostPath) {
   return dos::ReachHostPath(path.string(), dos::Reach::kAnywhere);
 }
 
-// The decoders in the viewer's start-up order; the chain probes them in the
-// reverse order, JPEG last.
 // ---- The picture ----
 
+uint8_t Widen6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+uint8_t Widen5(uint8_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
+
+// One row of the display's pixels in the file's format: the indices as they
+// are, or R, G, B.
+void RowToFile(const uint8_t* source, uint8_t* out) {
+  const Picture& p = dump.picture;
+  const uint32_t width = p.width;
+  if (dump.indices) {
+    for (uint32_t x = 0; x < width; ++x) out[x] = source[x * p.bytesPerPixel];
+  } else if (p.displayColours <= 256) {
+    for (uint32_t x = 0; x < width; ++x, out += 3) {
+      const uint8_t* entry = &imageInfo.palette[source[x] * 3u];
+      for (int k = 0; k < 3; ++k) out[k] = Widen6(entry[k] & 63);
+    }
+  } else if (p.displayColours == 271 || p.displayColours == 272) {
+    const bool sixBitGreen = p.displayColours == 272;
+    for (uint32_t x = 0; x < width; ++x, out += 3) {
+      const uint16_t word = static_cast<uint16_t>(source[2 * x] | source[2 * x + 1] << 8);
+      out[2] = Widen5(word & 31);
+      if (sixBitGreen) {
+        out[1] = Widen6((word >> 5) & 63);
+        out[0] = Widen5((word >> 11) & 31);
+      } else {
+        out[1] = Widen5((word >> 5) & 31);
+        out[0] = Widen5((word >> 10) & 31);
+      }
+    }
+  } else if (p.blueFirst) {
+    for (uint32_t x = 0; x < width; ++x) {
+      out[3 * x] = source[3 * x + 2];
+      out[3 * x + 1] = source[3 * x + 1];
+      out[3 * x + 2] = source[3 * x];
+    }
+  } else {
+    std::memcpy(out, source, size_t{width} * 3);
+  }
+}
+
+size_t FileRowBytes() { return size_t{dump.picture.width} * dump.picture.outBytesPerPixel; }
+
+void WriteFailed() {
+  Picture& p = dump.picture;
+  if (!p.failed) std::fprintf(stderr, "lyvdump: cannot write %s\n", dump.outputHost.c_str());
+  p.failed = true;
+}
+
+void WriteBytes(const uint8_t* bytes, size_t count) {
+  if (!dump.picture.failed && std::fwrite(bytes, 1, count, dump.picture.file) != count) WriteFailed();
+}
+
+// The display palette the viewer loads once the image is drawn.
+void LoadPalette() { LoadDisplayPalette(); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+std::string PictureHeader() {
+  const Picture& p = dump.picture;
+  return std::string(dump.indices ? "P5\n" : "P6\n") + std::to_string(p.width) + " " + std::to_string(p.height) +
+         "\n255\n";
+}
+
+// Opens the output and writes the header; the display palette is final by
+// now (the decoders and the output stage set it up before the first row).
+// Rows never delivered stay black.
 void StartPicture(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint16_t displayColours,
-                  bool blueFirst) {
+                  bool blueFirst, bool rowsInOrder) {
+  LoadPalette();
+  if (dump.discard) return;
   Picture& p = dump.picture;
   p.width = width;
   p.height = height;
   p.bytesPerPixel = bytesPerPixel;
   p.displayColours = displayColours;
   p.blueFirst = blueFirst;
-  p.pixels.assign(static_cast<size_t>(width) * height * bytesPerPixel, 0);
-  p.delivered.assign(height, false);
+  p.outBytesPerPixel = dump.indices ? 1 : 3;
+  p.row.assign(FileRowBytes(), 0);
+  const bool toStdout = dump.outputHost == "-";
+  if (!toStdout && SameFile(dump.inputHost, dump.outputHost)) {
+    // Writing would cut the input short while it is read: the picture is
+    // held and the file written once the input is done with.
+    p.holding = true;
+    p.held.assign(FileRowBytes() * height, 0);
+    return;
+  }
+  p.file = toStdout ? stdout : std::fopen(dump.outputHost.c_str(), "wb");
+  if (!p.file) {
+    WriteFailed();
+    return;
+  }
+  struct stat status {};
+  p.placed = !toStdout && fstat(fileno(p.file), &status) == 0 && S_ISREG(status.st_mode);
+  if (!toStdout) std::setvbuf(p.file, nullptr, _IOFBF, size_t{1} << 20);
+  const std::string header = PictureHeader();
+  p.headerBytes = header.size();
+  WriteBytes(reinterpret_cast<const uint8_t*>(header.data()), header.size());
+  if (!p.placed && !rowsInOrder) {
+    p.holding = true;
+    p.held.assign(FileRowBytes() * height, 0);
+  }
 }
 
 void PlaceRow(uint32_t row, const uint8_t* source) {
   Picture& p = dump.picture;
-  if (row >= p.height || !source) return;
-  const size_t rowBytes = static_cast<size_t>(p.width) * p.bytesPerPixel;
-  std::memcpy(p.pixels.data() + row * rowBytes, source, rowBytes);
-  p.delivered[row] = true;
+  if (dump.discard || p.failed || row >= p.height || !source) return;
+  const size_t rowBytes = FileRowBytes();
+  if (!p.holding && !p.placed && row != p.nextRow) {
+    // Out of order on an output that cannot seek: the rest is held.
+    p.holding = true;
+    p.heldFrom = p.nextRow;
+    p.held.assign(rowBytes * (p.height - p.heldFrom), 0);
+  }
+  if (p.holding) {
+    if (row >= p.heldFrom) RowToFile(source, p.held.data() + (row - p.heldFrom) * rowBytes);
+    return;
+  }
+  RowToFile(source, p.row.data());
+  if (row != p.nextRow && std::fseek(p.file, static_cast<long>(p.headerBytes + row * rowBytes), SEEK_SET) != 0) {
+    WriteFailed();
+    return;
+  }
+  WriteBytes(p.row.data(), rowBytes);
+  p.nextRow = row + 1;
 }
 
 // The display callback of the chain path: row i of the group goes to its
@@ -191,63 +314,36 @@ bool ShowDumpRows(uint16_t lastIndex) {
   return true;
 }
 
-uint8_t Widen6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
-uint8_t Widen5(uint8_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
-
-// One pixel in R, G, B.
-void PixelRgb(const uint8_t* pixel, uint8_t* rgb) {
-  const Picture& p = dump.picture;
-  if (p.displayColours <= 256) {
-    const uint8_t* entry = &imageInfo.palette[pixel[0] * 3u];
-    for (int k = 0; k < 3; ++k) rgb[k] = Widen6(entry[k] & 63);
-  } else if (p.displayColours == 271 || p.displayColours == 272) {
-    const uint16_t word = static_cast<uint16_t>(pixel[0] | pixel[1] << 8);
-    rgb[2] = Widen5(word & 31);
-    if (p.displayColours == 271) {
-      rgb[1] = Widen5((word >> 5) & 31);
-      rgb[0] = Widen5((word >> 10) & 31);
-    } else {
-      rgb[1] = Widen6((word >> 5) & 63);
-      rgb[0] = Widen5((word >> 11) & 31);
-    }
-  } else {
-    rgb[0] = p.blueFirst ? pixel[2] : pixel[0];
-    rgb[1] = pixel[1];
-    rgb[2] = p.blueFirst ? pixel[0] : pixel[2];
-  }
-}
-
-bool WritePicture() {
+// The rows held or never delivered, and the end of the file.
+bool FinishPicture() {
   if (dump.discard) return true;
-  const Picture& p = dump.picture;
-  const bool grey = dump.indices;
-  std::string data = std::string(grey ? "P5\n" : "P6\n") + std::to_string(p.width) + " " +
-                     std::to_string(p.height) + "\n255\n";
-  const size_t header = data.size();
-  data.resize(header + static_cast<size_t>(p.width) * p.height * (grey ? 1 : 3), '\0');
-  uint8_t* out = reinterpret_cast<uint8_t*>(data.data()) + header;
-  for (uint32_t y = 0; y < p.height; ++y) {
-    const uint8_t* row = p.pixels.data() + static_cast<size_t>(y) * p.width * p.bytesPerPixel;
-    for (uint32_t x = 0; x < p.width; ++x) {
-      if (!p.delivered[y]) {
-        out += grey ? 1 : 3;  // never delivered: black
-      } else if (grey) {
-        *out++ = row[x * p.bytesPerPixel];
-      } else {
-        PixelRgb(row + x * p.bytesPerPixel, out);
-        out += 3;
-      }
+  Picture& p = dump.picture;
+  if (!p.file && p.holding && !p.failed) {
+    // The output is the input, closed by now: written now that it is read.
+    p.file = std::fopen(dump.outputHost.c_str(), "wb");
+    if (!p.file) WriteFailed();
+    const std::string header = PictureHeader();
+    if (p.file) WriteBytes(reinterpret_cast<const uint8_t*>(header.data()), header.size());
+  }
+  if (!p.file) return false;
+  const size_t rowBytes = FileRowBytes();
+  if (p.holding) {
+    WriteBytes(p.held.data(), p.held.size());
+  } else if (p.placed) {
+    // A file shorter than the picture ends in rows never delivered: zeros.
+    if (!p.failed && std::fflush(p.file) != 0) WriteFailed();
+    if (!p.failed && ftruncate(fileno(p.file), static_cast<off_t>(p.headerBytes + rowBytes * p.height)) != 0)
+      WriteFailed();
+  } else {
+    for (; p.nextRow < p.height; ++p.nextRow) {
+      std::fill(p.row.begin(), p.row.end(), 0);
+      WriteBytes(p.row.data(), rowBytes);
     }
   }
-  std::FILE* file = dump.outputHost == "-" ? stdout : std::fopen(dump.outputHost.c_str(), "wb");
-  if (!file) {
-    std::fprintf(stderr, "lyvdump: cannot write %s\n", dump.outputHost.c_str());
-    return false;
-  }
-  const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  const bool closed = file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0;
-  if (!written || !closed) std::fprintf(stderr, "lyvdump: cannot write %s\n", dump.outputHost.c_str());
-  return written && closed;
+  const bool closed = p.file == stdout ? std::fflush(p.file) == 0 : std::fclose(p.file) == 0;
+  p.file = nullptr;
+  if (!closed) WriteFailed();
+  return !p.failed;
 }
 
 // ---- --info ----
@@ -292,95 +388,38 @@ void PrepareDisplay() {
   output.hqImageName = dump.inputDos;
 }
 
-// The display palette the viewer loads once the image is drawn.
-void LoadPalette() { LoadDisplayPalette(); }
-
 // ---- The JPEG fast path ----
 
 enum class FastPath { kNotTaken, kDone };
 
-// The JPEG output class of an output mode, or -1 for none.
-int JpegClassOf(uint8_t mode) {
-  switch (mode) {
-    case 0: return 0;
-    case 6: return 6;
-    case 1: case 7: case 8: return 1;
-    case 2: return 2;
-    case 3: case 11: return 3;
-    case 4: return 4;
-    case 5: return 5;
-    default: return -1;
-  }
-}
-
 FastPath RunFastPath(int& status) {
-  const uint8_t mode = ViewerOutputMode();
-  int jpegClass = JpegClassOf(mode);
-  if (jpegClass < 0) return FastPath::kNotTaken;
+  JpegFastDisplay display;
+  display.jpegClass = JpegClassOf(ViewerOutputMode());
+  if (display.jpegClass == kNoJpegClass) return FastPath::kNotTaken;
   if (!JpegOpenImage(dump.inputDos)) return FastPath::kNotTaken;
   // Only the output stage scales.
   if (dump.fit && (jpeg.jpegWidth > dump.fitWidth || jpeg.jpegHeight > dump.fitHeight)) {
     JpegClose();
     return FastPath::kNotTaken;
   }
-  const bool grey = jpeg.jpegComponents == 1;
-  imageInfo.outputMode = mode;
+  imageInfo.outputMode = ViewerOutputMode();
   PrintProbe();
-  JpegStartScan();
-  if (jpeg.jpegError != kJpegOk) {
-    JpegClose();
-    status = kRefused;
-    return FastPath::kDone;
-  }
-  // A grey image (or grey forced) above class 2 is shown in 256 greys; class 3
-  // uses the high-quality palette when the option is on and the file has one.
-  if (jpegClass > 2 && (grey || options.FORCE_GREY)) {
-    jpegClass = 2;
-  } else if (jpegClass == 3 && options.HIQUALITY_256_COLORS && BuildHqPalette(dump.inputDos)) {
-    jpegClass = 11;
-  }
-  jpeg.jpegOutput = static_cast<uint16_t>(jpegClass);
-  jpeg.byteOrderBgr = true;
-  jpeg.hicolorDither = options.HICOLOR_DITHER;
-  jpeg.hicolor16 = dump.hicolorBits == 16;
-  jpeg.hqMap = jpegClass == 11 ? HqMap() : nullptr;
-  JpegPrepare();
-  if (jpeg.jpegError != kJpegOk) {
-    JpegClose();
-    FreeHqMap();
+  display.blueFirst = true;  // the card's own order
+  display.hicolor16 = dump.hicolorBits == 16;
+  JpegFastRows rows;
+  if (!JpegBeginFastPath(dump.inputDos, display, rows)) {
     status = kRefused;
     return FastPath::kDone;
   }
   PrintLabel();
-
-  // Shown size and rows per MCU row of the class.
-  uint32_t width = jpeg.jpegWidth, height = jpeg.jpegHeight, rowsPerCall = jpeg.rowsPerMcuRow;
-  if (jpegClass == 0) {
-    width = (width + 7) / 8, height = (height + 7) / 8, rowsPerCall = jpeg.rowsPerMcuRow / 8;
-  } else if (jpegClass == 6) {
-    width = (width + 3) / 4, height = (height + 3) / 4, rowsPerCall = jpeg.rowsPerMcuRow / 4;
-  }
-  const uint32_t bytesPerPixel = jpegClass == 4 ? 2 : jpegClass == 5 ? 3 : 1;
-  uint16_t displayColours = 256;
-  switch (jpegClass) {
-    case 0: case 6: case 1: Grey16Palette(); displayColours = 16; break;
-    case 2: GreyRampPalette(); break;
-    case 3: Palette332(); break;
-    case 4: displayColours = dump.hicolorBits == 16 ? 272 : 271; break;
-    case 5: displayColours = 280; break;
-    default: break;  // 11: BuildHqPalette loaded its palette
-  }
-  output.displayColours = displayColours;
-  StartPicture(width, height, bytesPerPixel, displayColours, jpeg.byteOrderBgr);
+  JpegFastPalette(rows);
+  StartPicture(rows.width, rows.height, rows.pixelBytes, output.displayColours, jpeg.byteOrderBgr, true);
   uint32_t row = 0;
-  while (row < height && jpeg.jpegError == kJpegOk) {
+  while (row < rows.height && jpeg.jpegError == kJpegOk) {
     mcuRowRoutine();
-    for (uint32_t k = 0; k < rowsPerCall && row < height; ++k, ++row) PlaceRow(row, jpeg.jpegRows[k]);
+    for (uint32_t k = 0; k < rows.rowsPerCall && row < rows.height; ++k, ++row) PlaceRow(row, jpeg.jpegRows[k]);
   }
-  JpegFinish();
-  JpegClose();
-  interfaceColours.drawColour = 0;
-  LoadPalette();
+  JpegEndFastPath();
   FreeHqMap();
   status = kDecoded;
   return FastPath::kDone;
@@ -406,12 +445,11 @@ int RunChain() {
   }
   PrintLabel();
   StartPicture(output.shownWidth, output.shownHeight, output.outBytesPerPixel, output.displayColours,
-               output.byteOrderBgr);
+               output.byteOrderBgr, imageInfo.rowsInOrder && !imageInfo.decoderPlacesRows);
   output.showRows = ShowDumpRows;
   decodeSteps.runDecode();
   EndOutput();
   CloseImageFile();
-  LoadPalette();
   return kDecoded;
 }
 
@@ -447,7 +485,7 @@ void DumpMain() {
   int status = kNotAnImage;
   if (RunFastPath(status) == FastPath::kNotTaken) status = RunChain();
   if (status != kDecoded) ReportFileNotShown("lyvdump", dump.inputHost, dump.inputDos);
-  if (status == kDecoded && !WritePicture()) status = kUsage;
+  if (status == kDecoded && !FinishPicture()) status = kUsage;
   dump.status = status;
 }
 

@@ -1,6 +1,7 @@
 // lyvdump end to end: its exit statuses, a JPEG made by cjpeg decoded in
 // every output mode and compared with djpeg, the --info lines, the PGM of
-// --indices and the size of --fit.
+// --indices and the size of --fit, rows placed in a file and on standard
+// output in every order, and a picture that is never held whole.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "support/test_support.h"
 #include "support/thumbnail_files.h"
+#include "support/tool_images.h"
 
 namespace {
 
@@ -251,6 +253,15 @@ TEST_F(LyvDump, AGreyJpegIsShownInGreyInEveryMode) {
     EXPECT_TRUE(AllGrey(ours));
     EXPECT_LT(MeanError(ours, reference, Compare::kGrey), std::string(mode) == "1" ? 10.0 : 2.0);
   }
+  // The previews keep their sizes: they are not colour classes.
+  for (const auto& [mode, block] : {std::pair{"0", 8}, std::pair{"6", 4}}) {
+    SCOPED_TRACE(mode);
+    const Pnm ours = DumpPicture({"--mode", mode}, dir / "GREY.JPG");
+    ASSERT_TRUE(ours.valid());
+    EXPECT_EQ(ours.width, (reference.width + block - 1) / block);
+    EXPECT_EQ(ours.height, (reference.height + block - 1) / block);
+    EXPECT_LT(MeanError(ours, reference, block == 8 ? Compare::kPreview8 : Compare::kPreview4), 12.0);
+  }
 }
 
 TEST_F(LyvDump, ADisplayThatCannotShowTheImageGivesStatus2) {
@@ -387,6 +398,159 @@ TEST_F(LyvDump, IndicesAndFitGiveTheShownSize) {
   const Pnm indices = DumpPicture({"--indices", "--mode", "2"}, dir / "COLOUR.JPG");
   ASSERT_TRUE(indices.valid());
   EXPECT_LT(MeanError(indices, reference, Compare::kGrey), 2.0);
+}
+
+// A picture of known pixels: R, G, B of (x, y).
+std::string PixelOf(int x, int y) {
+  return {static_cast<char>((x + y * 3) & 255), static_cast<char>((y * 5) & 255), static_cast<char>((x * 7 + y) & 255)};
+}
+
+std::string PpmHeader(int width, int height) {
+  return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
+
+// A binary PPM of the first rowsPresent rows (top-down).
+std::string PpmFile(int width, int height, int rowsPresent) {
+  std::string file = PpmHeader(width, height);
+  for (int y = 0; y < rowsPresent; ++y)
+    for (int x = 0; x < width; ++x) file += PixelOf(x, y);
+  return file;
+}
+
+// A 24-bit Windows BMP, bottom-up, holding its first rowsPresent rows (the
+// bottom rows of the picture).
+std::string BmpFile(int width, int height, int rowsPresent) {
+  using testing_support::Le16;
+  using testing_support::Le32;
+  const int rowBytes = (width * 3 + 3) / 4 * 4;
+  std::string file = "BM" + Le32(54 + rowBytes * height) + Le32(0) + Le32(54) + Le32(40) + Le32(width) +
+                     Le32(height) + Le16(1) + Le16(24) + Le32(0) + Le32(rowBytes * height) + Le32(2835) +
+                     Le32(2835) + Le32(0) + Le32(0);
+  for (int row = 0; row < rowsPresent; ++row) {
+    const int y = height - 1 - row;
+    for (int x = 0; x < width; ++x) {
+      const std::string rgb = PixelOf(x, y);
+      file += {rgb[2], rgb[1], rgb[0]};
+    }
+    file.append(rowBytes - width * 3, '\0');
+  }
+  return file;
+}
+
+// What lyvdump writes for such a file: the rows present, the rest black.
+std::string ExpectedPicture(int width, int height, int firstRow, int lastRow) {
+  std::string picture = PpmHeader(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture += y >= firstRow && y <= lastRow ? PixelOf(x, y) : std::string(3, '\0');
+  return picture;
+}
+
+struct PlacementCase {
+  const char* name;
+  std::string file;
+  std::string expected;
+};
+
+TEST_F(LyvDump, RowsLandAtTheirPlacesInAFileAndOnStandardOutput) {
+  const PlacementCase cases[] = {
+      {"INORDER.PPM", PpmFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20)},
+      // Ended early: the rows never delivered are black at the end of the file.
+      {"SHORT.PPM", PpmFile(13, 21, 9), ExpectedPicture(13, 21, 0, 8)},
+      {"BOTTOMUP.BMP", BmpFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20)},
+      // Ended early from the bottom up: black at the start of the file.
+      {"SHORTUP.BMP", BmpFile(13, 21, 9), ExpectedPicture(13, 21, 12, 20)},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::WriteHostFile(dir / c.name, c.file);
+    // An output file that is there already is replaced whole.
+    testing_support::WriteHostFile(dir / "OUT.PPM", std::string(5000, 'x'));
+    RunResult result = Dump({dir / c.name, dir / "OUT.PPM"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "OUT.PPM"), c.expected);
+    result = Dump({dir / c.name, "-"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, c.expected);
+  }
+}
+
+// Named as its own output, an image is read whole before the file is
+// written: a binary PPM comes back as it was.
+TEST_F(LyvDump, AnOutputThatIsTheInputIsWrittenOnlyOnceTheInputIsRead) {
+  const std::string picture = PpmFile(300, 200, 200);
+  for (const char* name : {"SAME.PPM", "LINKED.PPM"}) {
+    SCOPED_TRACE(name);
+    testing_support::WriteHostFile(dir / "SAME.PPM", picture);
+    std::string output = dir / "SAME.PPM";
+    if (std::string(name) == "LINKED.PPM") {
+      ASSERT_EQ(symlink((dir / "SAME.PPM").c_str(), (dir / "LINKED.PPM").c_str()), 0);
+      output = dir / "LINKED.PPM";
+    }
+    const RunResult result = Dump({dir / "SAME.PPM", output});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "SAME.PPM"), picture);
+  }
+}
+
+TEST_F(LyvDump, AnInterlacedGifGivesItsTwinsPictureInAFileAndOnStandardOutput) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "needs the corpus";
+  const RunResult twin = Dump({corpus + "/giflib/treescap.gif", "-"});
+  ASSERT_EQ(twin.exitCode, 0) << twin.err;
+  ASSERT_TRUE(ParsePnm(twin.out).valid());
+  for (const char* mode : {"5", "3"}) {
+    SCOPED_TRACE(mode);
+    const RunResult plain = Dump({"--mode", mode, corpus + "/giflib/treescap.gif", "-"});
+    RunResult result = Dump({"--mode", mode, corpus + "/giflib/treescap-interlaced.gif", dir / "OUT.PPM"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "OUT.PPM"), plain.out);
+    result = Dump({"--mode", mode, corpus + "/giflib/treescap-interlaced.gif", "-"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, plain.out);
+  }
+}
+
+// The rows go out as they come: a large picture costs little more memory
+// than a small one, in order and bottom-up, in a file, on standard output
+// (which never seeks, so there a bottom-up picture is held) and with --null.
+// GNU time measures the peak (a child's own count would start at this
+// process's size).
+TEST_F(LyvDump, ThePictureIsNeverHeldWhole) {
+  const std::string time = FindTool("time");
+  if (time.empty()) GTEST_SKIP() << "needs GNU time";
+  constexpr int kWidth = 2400, kHeight = 1800;
+  constexpr long kPictureKb = kWidth * kHeight * 3 / 1024;
+  testing_support::WriteHostFile(dir / "BIG.PPM", PpmFile(kWidth, kHeight, kHeight));
+  testing_support::WriteHostFile(dir / "SMALL.PPM", PpmFile(16, 16, 16));
+  testing_support::WriteHostFile(dir / "BIG.BMP", BmpFile(kWidth, kHeight, kHeight));
+  testing_support::WriteHostFile(dir / "SMALL.BMP", BmpFile(16, 16, 16));
+  std::vector<std::pair<std::string, std::string>> inputs = {{"BIG.PPM", "SMALL.PPM"}, {"BIG.BMP", "SMALL.BMP"}};
+  const std::string cjpeg = FindTool("cjpeg");
+  if (!cjpeg.empty()) {
+    for (const std::string name : {"BIG", "SMALL"}) {
+      const RunResult made = RunProgramBinary(cjpeg, {"-sample", "2x2", dir / (name + ".PPM")}, {});
+      ASSERT_EQ(made.exitCode, 0);
+      testing_support::WriteHostFile(dir / (name + ".JPG"), made.out);
+    }
+    inputs.push_back({"BIG.JPG", "SMALL.JPG"});
+  }
+  for (const auto& [big, small] : inputs) {
+    for (const std::string output : {"OUT.PPM", "-", "--null"}) {
+      if (output == "-" && big == "BIG.BMP") continue;
+      SCOPED_TRACE(big + " " + output);
+      long peakKb[2] = {};
+      for (int i = 0; i < 2; ++i) {
+        const std::vector<std::string> arguments = {"-f", "%M", "-o", dir / "PEAK", LYVDUMP_BINARY,
+                                                    dir / (i == 0 ? big : small),
+                                                    output == "OUT.PPM" ? dir / output : output};
+        const RunResult result = RunProgramBinary(time, arguments, {{"LYV_DRIVES", "C=" + dir.path()}});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        peakKb[i] = std::atol(testing_support::ReadHostFile(dir / "PEAK").c_str());
+      }
+      EXPECT_GT(peakKb[1], 0);
+      EXPECT_LT(peakKb[0] - peakKb[1], kPictureKb / 4) << peakKb[0] << " KB against " << peakKb[1] << " KB";
+    }
+  }
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 //
 // Codes are decoded on a fast path while at least kFastInput bytes of the
 // range and kFastOutput bytes of the window are left: the bit buffer is
-// refilled eight bytes at a time, several literals are taken per refill and
-// matches are copied in 8- and 16-byte pieces that leave every byte after the
-// match as it was. Near the end of the range or the window the careful path takes one
-// code at a time: bits fetched byte by byte across feed calls, bytes written
-// one at a time with the window's wrap. Both give the same bytes.
+// refilled eight bytes at a time, up to two literals or literal pairs are
+// taken per refill and matches are copied in pieces that leave every byte
+// after the match as it was. Near the end of the range or the window the
+// careful path takes one code at a time: bits fetched byte by byte across
+// feed calls, matches copied up to the window's end at a time with the
+// window's wrap. Both give the same bytes.
 #include "viewer/decoders/inflate.h"
+
+#include <emmintrin.h>
 
 #include <cstring>
 
@@ -110,22 +113,38 @@ uint16_t PutByte(uint8_t value) {
   return inflate.windowPos == kInflateWindowBytes ? FlushWindow() : 0;
 }
 
+// Defined with the fast path's copies below.
+void CopyWithinWindow(uint8_t* out, const uint8_t* from, uint32_t length);
+
 uint16_t CopyMatch(uint32_t length, uint32_t distance) {
   // A distance may not reach before the first byte of the stream.
   if (!work.windowFilled && distance > inflate.windowPos) return kInflateBadData;
-  uint8_t* window = inflate.inflateWindow;
-  while (length-- > 0) {
-    const uint16_t result = PutByte(window[(inflate.windowPos - distance) & kWindowMask]);
-    if (result != 0) return result;
+  uint8_t* const window = inflate.inflateWindow;
+  // Up to the window's end, where the sink takes it; a source that reaches
+  // the window's end goes on at its start.
+  while (length > 0) {
+    const uint32_t room = kInflateWindowBytes - inflate.windowPos;
+    const uint32_t n = length < room ? length : room;
+    uint8_t* const out = window + inflate.windowPos;
+    const uint32_t from = (inflate.windowPos - distance) & kWindowMask;
+    const uint32_t head = n < kInflateWindowBytes - from ? n : kInflateWindowBytes - from;
+    CopyWithinWindow(out, window + from, head);
+    if (n > head) CopyWithinWindow(out + head, window, n - head);
+    inflate.windowPos += n;
+    length -= n;
+    if (inflate.windowPos == kInflateWindowBytes) {
+      const uint16_t result = FlushWindow();
+      if (result != 0) return result;
+    }
   }
   return 0;
 }
 
 // At most two refills per step read up to 15 bytes past the step's start;
-// three literals, or two and a match with the 16 bytes after it (see
-// CopyFar), take at most 276 bytes of the window.
+// two literal pairs, or one and a match (with the 16 bytes at its start,
+// see CopyFar), take at most 262 bytes of the window.
 constexpr uint32_t kFastInput = 16;
-constexpr uint32_t kFastOutput = 276;
+constexpr uint32_t kFastOutput = 262;
 // Fast-path results besides the inflater's codes.
 constexpr uint16_t kFastLeft = 0xFFFF;  // the range or the window is nearly used up
 constexpr uint16_t kBlockEnd = 0;
@@ -153,6 +172,26 @@ LYV_INLINE void CopyForward(uint8_t* out, const uint8_t* from, uint32_t length) 
   CopyPiece<n>(out + length - n, from + length - n);
 }
 
+// Repeats one byte (a match at distance 1): 16 or 8 bytes at a time, the
+// last piece ending exactly at the end.
+LYV_INLINE void FillRun(uint8_t* out, uint8_t value, uint32_t length) {
+  uint8_t piece[16];
+  std::memset(piece, value, 16);
+  if (length >= 16) {
+    uint32_t i = 0;
+    do {
+      std::memcpy(out + i, piece, 16);
+      i += 16;
+    } while (i + 16 < length);
+    std::memcpy(out + length - 16, piece, 16);
+  } else if (length >= 8) {
+    std::memcpy(out, piece, 8);
+    std::memcpy(out + length - 8, piece, 8);
+  } else {
+    for (uint32_t i = 0; i < length; ++i) out[i] = value;
+  }
+}
+
 // Copies a match inside the window, byte for byte as the careful path does:
 // from = out - distance (a source behind it) or a source after it (one that
 // wrapped around the window's end); neither runs past the window.
@@ -166,7 +205,7 @@ LYV_INLINE void CopyWithin(uint8_t* out, const uint8_t* from, uint32_t length) {
     CopyPiece<4>(out, from);
     CopyPiece<4>(out + length - 4, from + length - 4);
   } else if (from + 1 == out) {
-    std::memset(out, out[-1], length);
+    FillRun(out, out[-1], length);
   } else if (from < out && length > 8) {
     // A short period: the first bytes one by one, then the pattern repeats
     // at a multiple of the distance of at least 8.
@@ -184,20 +223,39 @@ LYV_INLINE void CopyWithin(uint8_t* out, const uint8_t* from, uint32_t length) {
   }
 }
 
-// Copies a match from a source at least 16 bytes behind it, or after it, in
-// 16-byte pieces; the last piece may run past the match, so the 16 bytes
-// after it are put back afterwards (they may still be needed as the oldest
-// bytes of the window). Every byte read holds what a byte-by-byte copy would
-// read; the source and the 16 bytes after the match lie inside the window.
+void CopyWithinWindow(uint8_t* out, const uint8_t* from, uint32_t length) { CopyWithin(out, from, length); }
+
+// The first n bytes of 16 set, for n = 0..16.
+struct ByteMasks {
+  alignas(16) uint8_t mask[17][16];
+  constexpr ByteMasks() : mask{} {
+    for (int n = 0; n <= 16; ++n)
+      for (int i = 0; i < 16; ++i) mask[n][i] = i < n ? 0xFF : 0;
+  }
+};
+constexpr ByteMasks kByteMasks;
+
+// Copies a match of at most 16 bytes from a source at least 16 bytes behind
+// it, or after it: 16 bytes of the source blended with the 16 bytes there,
+// so the bytes after the match are written back as they were, and no branch
+// depends on the length.
+LYV_INLINE void CopyShort(uint8_t* out, const uint8_t* from, uint32_t length) {
+  const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.mask[length]));
+  const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_or_si128(_mm_and_si128(mask, source), _mm_andnot_si128(mask, there)));
+}
+
+// Copies a match from a source at least 16 bytes behind it, or at least 16
+// bytes after it; the source and the 16 bytes at the match lie inside the
+// window, and nothing after the match changes.
 LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
-  uint8_t after[16];
-  std::memcpy(after, out + length, 16);
-  uint32_t i = 0;
-  do {
-    CopyPiece<16>(out + i, from + i);
-    i += 16;
-  } while (i < length);
-  std::memcpy(out + length, after, 16);
+  if (length <= 16) {
+    CopyShort(out, from, length);
+  } else {
+    CopyForward<16>(out, from, length);
+  }
 }
 
 // Decodes codes while the range and the window have room for a whole step;
@@ -205,15 +263,14 @@ LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
 // bits above the ones there, so the lookup need not wait for its load. The
 // bit count is kept in the low byte of count, whole entries are subtracted
 // from it (their low byte is the bits to drop) and the bits above are junk.
-LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t* distanceTable) {
+template <bool windowFilled>
+LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
+  const uint32_t* const distanceTable = literalTable + kLiteralTableEntries;
   constexpr uint32_t literalMask = (1u << kLiteralRootBits) - 1;
   constexpr uint32_t distanceMask = (1u << kDistanceRootBits) - 1;
-  // Bits a distance with its extra bits and the next lookup need.
-  constexpr uint32_t distanceNeed = 28 + kLiteralRootBits;
   const uint8_t* in = inflate.input + inflate.inputPos;
   const uint8_t* const inLimit = inflate.input + inflate.inputEnd - kFastInput;
   uint8_t* const window = inflate.inflateWindow;
-  const bool windowFilled = work.windowFilled;
   uint32_t pos = inflate.windowPos;
   uint64_t bits = work.bitBuffer;
   uint32_t count = work.bitCount;
@@ -238,27 +295,29 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
   while (in <= inLimit && pos <= kInflateWindowBytes - kFastOutput) {
     // At least 56 bits here.
     if (entry & kEntryLiteral) {
-      // Three literals of at most kLiteralRootBits and a lookup fit.
-      uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
+      // Two root entries of at most kLiteralRootBits and a lookup fit. A
+      // pair writes its second literal after the first; a single literal
+      // holds its value twice and writes the same byte twice.
+      uint32_t pair = (entry / kEntryPair) & 1;
+      uint32_t value = EntryValue(entry);
       LYV_DROP(entry);
       entry = LYV_LOOKUP();
-      window[pos++] = literal;
+      window[pos] = static_cast<uint8_t>(value);
+      window[pos + pair] = static_cast<uint8_t>(value >> 8);
+      pos += 1 + pair;
       if (entry & kEntryLiteral) {
-        literal = static_cast<uint8_t>(EntryValue(entry));
+        pair = (entry / kEntryPair) & 1;
+        value = EntryValue(entry);
         LYV_DROP(entry);
         entry = LYV_LOOKUP();
-        window[pos++] = literal;
-        if (entry & kEntryLiteral) {
-          literal = static_cast<uint8_t>(EntryValue(entry));
-          LYV_DROP(entry);
-          entry = LYV_LOOKUP();
-          LYV_REFILL();
-          window[pos++] = literal;
-          continue;
-        }
+        LYV_REFILL();
+        window[pos] = static_cast<uint8_t>(value);
+        window[pos + pair] = static_cast<uint8_t>(value >> 8);
+        pos += 1 + pair;
+        continue;
       }
     }
-    // At least 36 bits: a literal from a sub-table and a lookup, or a length
+    // At least 45 bits: a literal from a sub-table and a lookup, or a length
     // with its extra bits (20) and a distance lookup (8).
     if (entry & kEntryLink) {
       entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
@@ -281,7 +340,8 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
         EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
     LYV_DROP(entry);
     entry = distanceTable[bits & distanceMask];
-    if ((count & 0xFF) < distanceNeed) LYV_REFILL();
+    // Bits for the distance with its extra bits and the next lookup.
+    LYV_REFILL();
     if (entry & kEntryLink)
       entry = distanceTable[EntryValue(entry) + ((bits >> kDistanceRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
     if (entry & kEntryInvalid) return kInflateBadData;
@@ -289,14 +349,15 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
         EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
     LYV_DROP(entry);
     // A distance may not reach before the first byte of the stream.
-    if (distance > (windowFilled ? kInflateWindowBytes : pos)) return kInflateBadData;
+    if (!windowFilled && distance > pos) return kInflateBadData;
     // The next step's lookup and refill go ahead of the copy.
     entry = LYV_LOOKUP();
     LYV_REFILL();
     // The source lies behind the match, or after it from the window's
-    // oldest bytes on (where it may run on at the window's start).
+    // oldest bytes on (where it may run on at the window's start). CopyFar
+    // takes distances of 16 to 32752: 16 bytes behind, or 16 after.
     const uint32_t from = (pos - distance) & kWindowMask;
-    if ((distance >= 16) & (from + length + 16 <= kInflateWindowBytes)) {
+    if ((distance - 16 <= kInflateWindowBytes - 32) & (from + length + 16 <= kInflateWindowBytes)) {
       CopyFar(window + pos, window + from, length);
     } else if (distance <= pos) {
       CopyWithin(window + pos, window + from, length);
@@ -326,14 +387,13 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable, const uint32_t*
 // The same code twice: as built for every x86-64 processor, and with BMI2's
 // shifts and bit masks (no flags, no count register), taken when the
 // processor has them. Both give the same bytes.
-uint16_t DecodeFastPlain(const uint32_t* literalTable, const uint32_t* distanceTable) {
-  return DecodeFastBody(literalTable, distanceTable);
+uint16_t DecodeFastPlain(const uint32_t* literalTable) {
+  return work.windowFilled ? DecodeFastBody<true>(literalTable) : DecodeFastBody<false>(literalTable);
 }
-__attribute__((target("bmi,bmi2"))) uint16_t DecodeFastBmi2(const uint32_t* literalTable,
-                                                             const uint32_t* distanceTable) {
-  return DecodeFastBody(literalTable, distanceTable);
+__attribute__((target("bmi,bmi2"))) uint16_t DecodeFastBmi2(const uint32_t* literalTable) {
+  return work.windowFilled ? DecodeFastBody<true>(literalTable) : DecodeFastBody<false>(literalTable);
 }
-using DecodeFastProc = uint16_t (*)(const uint32_t*, const uint32_t*);
+using DecodeFastProc = uint16_t (*)(const uint32_t*);
 bool HasBmi2() { return __builtin_cpu_supports("bmi2"); }
 DecodeFastProc DecodeFast = HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
 
@@ -341,15 +401,16 @@ DecodeFastProc DecodeFast = HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
 uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
   for (;;) {
     if (inflate.inputEnd >= inflate.inputPos + kFastInput && inflate.windowPos <= kInflateWindowBytes - kFastOutput) {
-      const uint16_t fast = DecodeFast(literalTable, distanceTable);
+      const uint16_t fast = DecodeFast(literalTable);
       if (fast != kFastLeft) return fast;
     }
     uint32_t entry = 0;
     uint16_t result = DecodeEntry(literalTable, kLiteralRootBits, entry);
     if (result != 0) return result;
     if (entry & kEntryLiteral) {
-      DropBits(EntryDrop(entry));
-      result = PutByte(static_cast<uint8_t>(EntryValue(entry)));
+      // One literal at a time, also from a pair.
+      DropBits(EntryCodeLength(entry));
+      result = PutByte(EntryLiteral(entry));
       if (result != 0) return result;
       continue;
     }

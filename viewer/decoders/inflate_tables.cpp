@@ -31,7 +31,7 @@ constexpr std::array<uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3, 
 uint32_t SymbolOf(CodeKind kind, uint32_t symbol) {
   switch (kind) {
     case CodeKind::literalLength:
-      if (symbol < 256) return Symbol(symbol, kEntryLiteral, 0);
+      if (symbol < 256) return Symbol(symbol * 0x101, kEntryLiteral, 0);
       if (symbol == 256) return Symbol(0, kEntryEnd, 0);
       // 286 and 287 have fixed codes but no meaning.
       if (symbol > 285) return Symbol(0, kEntryInvalid, 0);
@@ -45,13 +45,44 @@ uint32_t SymbolOf(CodeKind kind, uint32_t symbol) {
   return Symbol(symbol, kEntryLiteral, 0);
 }
 
-uint32_t Reversed(uint32_t code, uint32_t length) {
-  uint32_t result = 0;
-  for (uint32_t i = 0; i < length; ++i) {
-    result = result << 1 | (code & 1);
-    code >>= 1;
+// Root entries of a literal whose code leaves room for a whole second
+// literal code become pairs. The entry at the remaining bits (with the
+// higher bits zero) serves every pattern of those bits when its code fits
+// them; the first literal and its length are kept in every entry, so
+// entries already paired still tell them.
+void PairLiterals(uint32_t* table, uint32_t rootBits) {
+  const uint32_t rootSize = 1u << rootBits;
+  for (uint32_t i = 0; i < rootSize; ++i) {
+    // Without branches: whether an entry pairs is a matter of chance.
+    const uint32_t first = table[i];
+    const uint32_t firstLength = EntryCodeLength(first);
+    const uint32_t second = table[i >> firstLength];
+    const bool pairs = ((first & (kEntryLiteral | kEntryLink)) == kEntryLiteral) &
+                       ((second & (kEntryLiteral | kEntryLink)) == kEntryLiteral) &
+                       (firstLength + EntryCodeLength(second) <= rootBits);
+    const uint32_t pair = (first & 0x00FF0F00) | kEntryLiteral | kEntryPair | (second & 0x00FF0000) << 8 |
+                          (firstLength + EntryCodeLength(second));
+    table[i] = pairs ? pair : first;
   }
-  return result;
+}
+
+// The bytes 0..255 with their bits in reverse order.
+struct ReversedBytes {
+  uint8_t value[256];
+  constexpr ReversedBytes() : value{} {
+    for (uint32_t b = 0; b < 256; ++b) {
+      uint32_t r = 0;
+      for (uint32_t i = 0; i < 8; ++i) r |= ((b >> i) & 1) << (7 - i);
+      value[b] = static_cast<uint8_t>(r);
+    }
+  }
+};
+constexpr ReversedBytes kReversedBytes;
+
+// The low length bits of code in reverse order (length at most 16).
+uint32_t Reversed(uint32_t code, uint32_t length) {
+  const uint32_t both = uint32_t{kReversedBytes.value[code & 0xFF]} << 8 | kReversedBytes.value[(code >> 8) & 0xFF];
+  return both >> (16 - length);
 }
 
 }  // namespace
@@ -80,9 +111,11 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
 
   const uint32_t rootSize = 1u << rootBits;
   if (rootSize > capacity) return kCodeOversubscribed;
-  // Only the unused patterns of a lone one-bit code (or of no code) stay invalid.
+  // Only the unused patterns of a lone one-bit code (or of no code) stay
+  // invalid; a complete code fills every entry itself.
   const uint32_t invalid = kEntryInvalid | maxLength * 0x101;
-  for (uint32_t i = 0; i < rootSize; ++i) table[i] = invalid;
+  if (left > 0)
+    for (uint32_t i = 0; i < rootSize; ++i) table[i] = invalid;
 
   const uint32_t coded = offset[kMaxCodeLength + 1];  // symbols that have a code
   uint32_t code = 0;
@@ -123,6 +156,7 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
     ++code;
     if (i + 1 < coded) code <<= lengths[sorted[i + 1]] - length;
   }
+  if (kind == CodeKind::literalLength) PairLiterals(table, rootBits);
   return kCodeBuilt;
 }
 
@@ -130,8 +164,9 @@ namespace {
 
 struct FixedTables {
   bool built = false;
-  std::array<uint32_t, 1u << kLiteralRootBits> literal{};
-  std::array<uint32_t, 1u << kDistanceRootBits> distance{};
+  // As in a dynamic block, the distance table follows the literal/length
+  // table's kLiteralTableEntries.
+  std::array<uint32_t, kLiteralTableEntries + (1u << kDistanceRootBits)> tables{};
 };
 FixedTables fixedTables;
 
@@ -139,12 +174,12 @@ void BuildFixedTables() {
   if (fixedTables.built) return;
   std::array<uint8_t, 288> lengths{};
   for (uint32_t s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-  BuildCode(lengths.data(), 288, CodeKind::literalLength, kLiteralRootBits, false, fixedTables.literal.data(),
-            fixedTables.literal.size());
+  uint32_t* const literal = fixedTables.tables.data();
+  BuildCode(lengths.data(), 288, CodeKind::literalLength, kLiteralRootBits, false, literal, kLiteralTableEntries);
   // All 32 distance codes have five bits; 30 and 31 decode as invalid.
   lengths.fill(5);
-  BuildCode(lengths.data(), 32, CodeKind::distance, kDistanceRootBits, false, fixedTables.distance.data(),
-            fixedTables.distance.size());
+  BuildCode(lengths.data(), 32, CodeKind::distance, kDistanceRootBits, false, literal + kLiteralTableEntries,
+            1u << kDistanceRootBits);
   fixedTables.built = true;
 }
 
@@ -152,12 +187,9 @@ void BuildFixedTables() {
 
 const uint32_t* FixedLiteralTable() {
   BuildFixedTables();
-  return fixedTables.literal.data();
+  return fixedTables.tables.data();
 }
 
-const uint32_t* FixedDistanceTable() {
-  BuildFixedTables();
-  return fixedTables.distance.data();
-}
+const uint32_t* FixedDistanceTable() { return FixedLiteralTable() + kLiteralTableEntries; }
 
 }  // namespace viewer

@@ -8,6 +8,11 @@
 //   bits 8-11  the code's length (a sub-table link: its index bits)
 //   bits 12-15 the kind (below; a length or distance base has none)
 //   bits 16-31 literal value, length or distance base, or sub-table offset
+// A literal's value is in bits 16-23 and again in bits 24-31. Where the root
+// bits hold a literal's code and the whole code of a second literal after
+// it, the root entry is a literal pair: bits 24-31 hold the second literal
+// and bits 0-7 the two codes' lengths (bits 8-11 stay the first code's, so
+// the first literal can be taken alone).
 #pragma once
 
 #include <cstdint>
@@ -16,22 +21,25 @@ namespace viewer {
 
 inline constexpr uint32_t kEntryLiteral = 0x1000;
 inline constexpr uint32_t kEntryEnd = 0x2000;
+inline constexpr uint32_t kEntryPair = 0x2000;  // with kEntryLiteral: a literal pair
 inline constexpr uint32_t kEntryLink = 0x4000;
 inline constexpr uint32_t kEntryInvalid = 0x8000;
 
 inline uint32_t EntryDrop(uint32_t entry) { return entry & 0xFF; }
 inline uint32_t EntryCodeLength(uint32_t entry) { return (entry >> 8) & 0xF; }
 inline uint32_t EntryValue(uint32_t entry) { return entry >> 16; }
+inline uint8_t EntryLiteral(uint32_t entry) { return static_cast<uint8_t>(entry >> 16); }
 
 // Root sizes: wide enough that nearly every code of a block is one lookup.
-inline constexpr uint32_t kLiteralRootBits = 10;
+inline constexpr uint32_t kLiteralRootBits = 11;
 inline constexpr uint32_t kDistanceRootBits = 8;
 inline constexpr uint32_t kLengthCodeRootBits = 7;
 // The most entries a complete code can need with those root sizes and codes
-// of up to 15 bits (zlib's "enough" count for 288 and 32 symbols, more than
-// the 286 and 30 a dynamic block may have); the code-length code has no
-// sub-tables.
-inline constexpr uint32_t kLiteralTableEntries = 1334;
+// of up to 15 bits. Literal/length: the root and at most 143 sub-tables of at
+// most 16 entries (a sub-table holds two codes or more, of 286 at most).
+// Distance: zlib's "enough" count for 32 symbols (more than the 30 a dynamic
+// block may have). The code-length code has no sub-tables.
+inline constexpr uint32_t kLiteralTableEntries = 2048 + 143 * 16;
 inline constexpr uint32_t kDistanceTableEntries = 402;
 inline constexpr uint32_t kLengthCodeTableEntries = 128;
 
@@ -45,11 +53,13 @@ inline constexpr uint16_t kCodeOversubscribed = 2;
 // Builds the table of a code from its code lengths (0 = unused symbol) into
 // table (capacity entries). An incomplete code is refused unless
 // incompleteAllowed and it has at most one code of length 1 (the lone
-// distance code of RFC 1951); its unused bit patterns decode as invalid.
+// distance code of RFC 1951); its unused bit patterns decode as invalid. A
+// literal/length table gets its literal pairs.
 uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint32_t rootBits,
                    bool incompleteAllowed, uint32_t* table, uint32_t capacity);
 
-// The tables of the fixed code, built on first use and kept.
+// The tables of the fixed code, built on first use and kept. As in a dynamic
+// block, the distance table is the literal/length table + kLiteralTableEntries.
 const uint32_t* FixedLiteralTable();
 const uint32_t* FixedDistanceTable();
 

@@ -16,6 +16,7 @@
 #include "viewer/display/image_store.h"
 #include "viewer/display/image_view.h"
 #include "viewer/jpeg/jpeg_chain.h"
+#include "viewer/jpeg/jpeg_fast_path.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
@@ -34,17 +35,6 @@ enum class FastPath { kNotTaken, kShown, kFailed };
 
 const VideoMode& CurrentModeEntry() {
   return videoConfiguration.videoModeTable[static_cast<size_t>(run.currentModeIndex)];
-}
-
-// The JPEG output class of an output mode.
-uint16_t JpegClassOf(uint8_t outputMode) {
-  switch (outputMode) {
-    case kOutputGrey16: case kOutput16Grey: case kOutput16Colour: return kJpegGrey16;
-    case kOutputGrey256: return kJpegGrey256;
-    case kOutput256: case kOutputHq256: return kJpeg332;
-    case kOutputHicolor: return kJpegHicolor;
-    default: return kJpegTruecolor;
-  }
 }
 
 // The value with every bit set in the pixel format of a class.
@@ -80,7 +70,6 @@ void FinishDisplay() {
 
 FastPath ShowJpeg(const std::string& name) {
   if (!JpegOpenImage(name)) return FastPath::kNotTaken;
-  const bool grey = jpeg.jpegComponents == 1;
   // The mode first, without scaling: only the output stage scales, so an
   // image that must fit takes the chain.
   ModeForImage(Fitting::kNever);
@@ -88,58 +77,31 @@ FastPath ShowJpeg(const std::string& name) {
     JpegClose();
     return FastPath::kNotTaken;
   }
-  JpegStartScan();
-  if (jpeg.jpegError != kJpegOk) {
-    JpegClose();
-    return FastPath::kFailed;
-  }
-  uint16_t jpegClass = JpegClassOf(imageInfo.outputMode);
-  if (jpegClass > kJpegGrey256 && (grey || options.FORCE_GREY)) {
-    if (jpegClass > kJpeg332) Nearest256Mode(run.currentModeIndex);
-    jpegClass = kJpegGrey256;
-  } else if (jpegClass == kJpeg332 && options.HIQUALITY_256_COLORS && BuildHqPalette(name)) {
-    jpegClass = kJpegHq256;
-  }
-  jpeg.jpegOutput = jpegClass;
-  jpeg.byteOrderBgr = videoConfiguration.byteOrderBgr;
-  jpeg.hicolorDither = options.HICOLOR_DITHER;
-  jpeg.hicolor16 = CurrentModeEntry().colourClass == kClass64K;
-  jpeg.hqMap = jpegClass == kJpegHq256 ? HqMap() : nullptr;
-  JpegPrepare();
-  if (jpeg.jpegError != kJpegOk) {
-    JpegClose();
-    FreeHqMap();
-    return FastPath::kFailed;
-  }
-  const uint16_t pixelBytes = JpegPixelBytes(jpegClass);
-  const uint16_t height = jpeg.jpegHeight;
+  JpegFastDisplay display;
+  display.jpegClass = JpegClassOf(imageInfo.outputMode);
+  display.blueFirst = videoConfiguration.byteOrderBgr;
+  display.hicolor16 = CurrentModeEntry().colourClass == kClass64K;
+  JpegFastRows rows;
+  if (!JpegBeginFastPath(name, display, rows)) return FastPath::kFailed;
+  // Grey from a hicolor or truecolor mode: the nearest 256-colour mode.
+  if (display.jpegClass > kJpeg332 && rows.jpegClass == kJpegGrey256) Nearest256Mode(run.currentModeIndex);
+  const uint16_t height = rows.height;
   // The size as decoded, for the image information.
-  output.sourceWidth = jpeg.jpegWidth;
+  output.sourceWidth = rows.width;
   output.sourceHeight = height;
-  OpenWindowFor(jpeg.jpegWidth, height, pixelBytes);
+  OpenWindowFor(rows.width, height, rows.pixelBytes);
   bool stopped = false;
   while (RowsShown() < height && jpeg.jpegError == kJpegOk) {
     mcuRowRoutine();
-    for (uint16_t k = 0; k < jpeg.rowsPerMcuRow && RowsShown() < height; ++k) ShowLoadedRow(jpeg.jpegRows[k]);
+    for (uint16_t k = 0; k < rows.rowsPerCall && RowsShown() < height; ++k) ShowLoadedRow(jpeg.jpegRows[k]);
     if (RowsShown() < height && !PollLoadingKeys()) {
       stopped = true;
       break;
     }
   }
-  if (stopped && !run.stopRequested) OutlineRest(AllBitsOf(jpegClass));
-  JpegFinish();
-  JpegClose();
-  uint16_t displayColours = 256;
-  switch (jpegClass) {
-    case kJpegGrey16: Grey16Palette(); displayColours = 16; break;
-    case kJpegGrey256: GreyRampPalette(); break;
-    case kJpeg332: Palette332(); break;
-    case kJpegHicolor: displayColours = jpeg.hicolor16 ? 272 : 271; break;
-    case kJpegTruecolor: displayColours = 280; break;
-    default: break;  // kJpegHq256: BuildHqPalette made its palette
-  }
-  output.displayColours = displayColours;
-  interfaceColours.drawColour = 0;  // the palette changed: chosen again
+  if (stopped && !run.stopRequested) OutlineRest(AllBitsOf(rows.jpegClass));
+  JpegEndFastPath();
+  JpegFastPalette(rows);
   if (options.READY_BEEP) common::ReadyBeep();
   FinishDisplay();
   FreeHqMap();
