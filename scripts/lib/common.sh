@@ -21,10 +21,12 @@ BUILD_PACKAGES=(cmake ninja-build g++ make libgtest-dev)
 SDL_PACKAGES=(libsdl2-dev)
 # What the tests and benchmarks compare with and run under: libpng reads the
 # snapshots back, a virtual X display shows the window host, ImageMagick and
-# netpbm and cjpeg write the fixtures, and libjpeg-turbo (djpeg), zlib,
-# libdeflate, giflib, libnetpbm and MagickWand are the reference readers.
+# netpbm and cjpeg write the fixtures (ImageMagick draws the screenshot-like
+# one with the URW fonts), libjpeg-turbo (djpeg), zlib, libdeflate, giflib,
+# libnetpbm and MagickWand are the reference readers, and GNU time measures
+# lyvdump's peak memory.
 TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick libgif-dev netpbm libmagickwand-dev libnetpbm-dev
-  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libjpeg-turbo-progs)
+  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libjpeg-turbo-progs fonts-urw-base35 time)
 
 # configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {
