@@ -49,6 +49,17 @@ void WriteHostFile(const std::string& hostPath, const std::string& contents) {
   if (!out) throw std::runtime_error("cannot write " + hostPath);
 }
 
+std::string WriteFileAtPathLimit(const std::string& driveRoot, const std::string& contents) {
+  std::string host = driveRoot, dos = "C:\\";
+  for (const char* folder : {"AAAAAAAA.BBB", "AAAAAAAA.BBB", "AAAAAAAA.BBB", "AAAAAAAA.BBB", "AAAAAAAA.BB"}) {
+    host += std::string("/") + folder;
+    dos += std::string(folder) + "\\";
+    MakeHostDirectory(host);
+  }
+  WriteHostFile(host + "/ABCDEFGH.GIF", contents);
+  return dos + "ABCDEFGH.GIF";
+}
+
 bool ReadPngRgb(const std::string& hostPath, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb) {
 #ifdef LYV_HAVE_LIBPNG
   png_image image{};

@@ -30,6 +30,11 @@ void WriteHostFile(const std::string& hostPath, const std::string& contents);
 bool ReadPngRgb(const std::string& hostPath, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb);
 std::string ReadHostFile(const std::string& hostPath);
 void MakeHostDirectory(const std::string& hostPath);
+// Writes a file whose DOS path on a drive over driveRoot is exactly 79
+// characters, the longest DOS allows ("C:\\AAAAAAAA.BBB\\...\\ABCDEFGH.GIF",
+// folder part 67), and returns that DOS path: one character more must name
+// no file, never this one.
+std::string WriteFileAtPathLimit(const std::string& driveRoot, const std::string& contents);
 
 // The corpus of reference images, or "" when it is missing. When it is
 // missing and CI=true the calling test fails; otherwise it should skip.

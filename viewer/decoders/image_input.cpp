@@ -21,7 +21,6 @@ namespace dos = platform::dos;
 
 // The runtime's code for an operation on a file that is not open.
 constexpr uint16_t kIoFileNotOpen = 103;
-constexpr size_t kMaxPathChars = 79;
 
 void SetIoResult(uint16_t code) {
   if (code != 0) imageInput.ioResult = code;
@@ -39,7 +38,9 @@ bool OpenImageFile(const std::string& name) {
   if (imageInput.fileOpen) CloseImageFile();
   imageInput.ioResult = 0;
   ClearPerFileOutputFlags();
-  const std::string path = name.substr(0, std::min(name.size(), kMaxPathChars));
+  // Never cut: the file services refuse a name past DOS's limits, where a
+  // cut one could name another file.
+  const std::string& path = name;
   // The high-quality palette of mode 11 is read from this image's companion.
   output.hqImageName = path;
   dos::Handle handle = 0;

@@ -20,7 +20,6 @@ namespace {
 
 namespace dos = platform::dos;
 
-constexpr size_t kMaxPathChars = 79;
 constexpr uint32_t kStartSearchBytes = 2047;
 // Wider rows would not fit the work buffer of the MCU rows.
 constexpr uint16_t kMaxWidth = 4000;
@@ -273,7 +272,9 @@ void JpegInit(uint8_t* buffer, uint32_t size) {
 
 void JpegOpen(const std::string& name) {
   jpeg.jpegError = kJpegOk;
-  const std::string path = name.substr(0, std::min(name.size(), kMaxPathChars));
+  // Never cut: the file services refuse a name past DOS's limits, where a
+  // cut one could name another file.
+  const std::string& path = name;
   dos::Handle handle = 0;
   if (dos::Open(path, dos::OpenMode::kRead, handle) != dos::kOk) {
     jpeg.jpegError = kJpegReadFailed;

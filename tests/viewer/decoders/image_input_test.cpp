@@ -188,5 +188,16 @@ TEST_F(ImageInputTest, OpeningAndClosingKeepTheResultAndTheFlags) {
   EXPECT_NE(TakeIoResult(), 0);
 }
 
+// A name past DOS's 79 characters names no file, even when its first 79
+// characters name one: the opener never cuts it into that other name.
+TEST_F(ImageInputTest, ANameTooLongIsNotCutIntoAnother) {
+  const std::string longest = testing_support::WriteFileAtPathLimit(dir.path(), "GIF89a");
+  ASSERT_EQ(longest.size(), 79u);
+  EXPECT_TRUE(OpenImageFile(longest));
+  CloseImageFile();
+  EXPECT_FALSE(OpenImageFile(longest + "X"));
+  EXPECT_NE(TakeIoResult(), 0);
+}
+
 }  // namespace
 }  // namespace viewer

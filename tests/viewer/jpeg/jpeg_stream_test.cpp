@@ -293,6 +293,14 @@ TEST_F(JpegStream, ScanHeader) {
 TEST_F(JpegStream, OpenReportsMissingFilesAndTheSize) {
   JpegOpen("C:\\NONE.JPG");
   EXPECT_EQ(jpeg.jpegError, kJpegReadFailed);
+  // A name one character past DOS's limit is no file, not the one its first
+  // 79 characters name.
+  const std::string longest = testing_support::WriteFileAtPathLimit(dir.path(), GreyFile());
+  JpegOpen(longest + "X");
+  EXPECT_EQ(jpeg.jpegError, kJpegReadFailed);
+  JpegOpen(longest);
+  EXPECT_EQ(jpeg.jpegError, kJpegOk);
+  JpegClose();
   Open(GreyFile());
   EXPECT_EQ(jpeg.jpegFileSize, GreyFile().size());
   JpegClose();
