@@ -406,6 +406,9 @@ FastPath RunFastPath(int& status) {
   PrintProbe();
   display.blueFirst = true;  // the card's own order
   display.hicolor16 = dump.hicolorBits == 16;
+  display.forceGrey = options.FORCE_GREY;
+  display.highQuality256 = options.HIQUALITY_256_COLORS;
+  display.hicolorDither = options.HICOLOR_DITHER;
   JpegFastRows rows;
   if (!JpegBeginFastPath(dump.inputDos, display, rows)) {
     status = kRefused;

@@ -81,6 +81,9 @@ FastPath ShowJpeg(const std::string& name) {
   display.jpegClass = JpegClassOf(imageInfo.outputMode);
   display.blueFirst = videoConfiguration.byteOrderBgr;
   display.hicolor16 = CurrentModeEntry().colourClass == kClass64K;
+  display.forceGrey = options.FORCE_GREY;
+  display.highQuality256 = options.HIQUALITY_256_COLORS;
+  display.hicolorDither = options.HICOLOR_DITHER;
   JpegFastRows rows;
   if (!JpegBeginFastPath(name, display, rows)) return FastPath::kFailed;
   // Grey from a hicolor or truecolor mode: the nearest 256-colour mode.

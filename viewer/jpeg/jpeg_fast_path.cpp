@@ -7,7 +7,6 @@
 #include "viewer/output/hq_palette.h"
 #include "viewer/output/output_codes.h"
 #include "viewer/output/output_pipeline.h"
-#include "viewer/startup/option_variables.h"
 
 namespace viewer {
 
@@ -33,14 +32,14 @@ bool JpegBeginFastPath(const std::string& name, const JpegFastDisplay& display, 
   uint16_t jpegClass = display.jpegClass;
   // The colour classes; the previews and the grey classes show luminance.
   const bool colourClass = jpegClass >= kJpeg332 && jpegClass <= kJpegTruecolor;
-  if (colourClass && (jpeg.jpegComponents == 1 || options.FORCE_GREY)) {
+  if (colourClass && (jpeg.jpegComponents == 1 || display.forceGrey)) {
     jpegClass = kJpegGrey256;
-  } else if (jpegClass == kJpeg332 && options.HIQUALITY_256_COLORS && BuildHqPalette(name)) {
+  } else if (jpegClass == kJpeg332 && display.highQuality256 && BuildHqPalette(name)) {
     jpegClass = kJpegHq256;
   }
   jpeg.jpegOutput = jpegClass;
   jpeg.byteOrderBgr = display.blueFirst;
-  jpeg.hicolorDither = options.HICOLOR_DITHER;
+  jpeg.hicolorDither = display.hicolorDither;
   jpeg.hicolor16 = display.hicolor16;
   jpeg.hqMap = jpegClass == kJpegHq256 ? HqMap() : nullptr;
   JpegPrepare();

@@ -28,6 +28,11 @@ struct JpegFastDisplay {
   uint16_t jpegClass = 5;  // JpegClassOf the display's output mode
   bool blueFirst = true;   // truecolor byte order
   bool hicolor16 = false;  // a 64K-colour display (else 32K)
+  // The options that shape the rows: greyscale forced, the high-quality
+  // palette for 256 colours, dithered hicolor.
+  bool forceGrey = false;
+  bool highQuality256 = false;
+  bool hicolorDither = false;
 };
 
 // After JpegOpenImage(name): reads the scan header, adjusts the class,

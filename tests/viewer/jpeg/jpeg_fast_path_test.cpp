@@ -48,12 +48,15 @@ class JpegFastPath : public ::testing::Test {
     testing_support::WriteHostFile(dir / "GREY.JPG", FlatJpeg(40, 24, false));
   }
   // Opens and prepares the file for a display class; the rows and the palette.
-  bool Begin(const char* name, uint16_t jpegClass, JpegFastRows& rows, bool hicolor16 = false) {
+  bool Begin(const char* name, uint16_t jpegClass, JpegFastRows& rows, bool hicolor16 = false,
+             bool forceGrey = false) {
     const std::string path = std::string("C:\\") + name;
     if (!JpegOpenImage(path)) return false;
     JpegFastDisplay display;
     display.jpegClass = jpegClass;
     display.hicolor16 = hicolor16;
+    display.forceGrey = forceGrey;
+    display.highQuality256 = true;
     return JpegBeginFastPath(path, display, rows);
   }
 };
@@ -96,9 +99,8 @@ TEST_F(JpegFastPath, TheClassFitsTheImageAndTellsItsRows) {
   };
   for (const ClassCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " class " + std::to_string(c.asked) + (c.forceGrey ? " grey" : ""));
-    options.FORCE_GREY = c.forceGrey;
     JpegFastRows rows;
-    ASSERT_TRUE(Begin(c.file, c.asked, rows, c.hicolor16));
+    ASSERT_TRUE(Begin(c.file, c.asked, rows, c.hicolor16, c.forceGrey));
     EXPECT_EQ(rows.jpegClass, c.jpegClass);
     EXPECT_EQ(jpeg.jpegOutput, c.jpegClass);
     EXPECT_EQ(rows.pixelBytes, c.pixelBytes);
