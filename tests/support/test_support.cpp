@@ -76,6 +76,16 @@ std::string ReadHostFile(const std::string& hostPath) {
 
 void MakeHostDirectory(const std::string& hostPath) { std::filesystem::create_directories(hostPath); }
 
+NestedFolders MakeNestedFolders(const std::string& driveHostRoot, int levels) {
+  NestedFolders folders{driveHostRoot, "C:"};
+  for (int level = 0; level < levels; ++level) {
+    folders.host += "/DIRLEVEL";
+    folders.dos += "\\DIRLEVEL";
+  }
+  MakeHostDirectory(folders.host);
+  return folders;
+}
+
 std::string CorpusDir() {
   const char* override = std::getenv("LYV_CORPUS");
   std::string dir = override && *override ? override : LYV_CORPUS_DIR;

@@ -30,6 +30,14 @@ void WriteHostFile(const std::string& hostPath, const std::string& contents);
 bool ReadPngRgb(const std::string& hostPath, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb);
 std::string ReadHostFile(const std::string& hostPath);
 void MakeHostDirectory(const std::string& hostPath);
+// Folders nested `levels` deep in a drive's host folder, each named DIRLEVEL
+// (nine characters a level with its backslash), made on the host: the
+// deepest one's host path and its DOS path on drive C.
+struct NestedFolders {
+  std::string host;
+  std::string dos;
+};
+NestedFolders MakeNestedFolders(const std::string& driveHostRoot, int levels);
 
 // The corpus of reference images, or "" when it is missing. When it is
 // missing and CI=true the calling test fails; otherwise it should skip.

@@ -268,13 +268,7 @@ TEST_F(DosDrivesFixture, LinkToAnotherPartOfTheHostIsAbsentOnANarrowDrive) {
 }
 
 TEST_F(DosDrivesFixture, PathLengthLimits) {
-  std::string host = c.path();
-  std::string dos = "C:";
-  for (int level = 0; level < 8; ++level) {
-    host += "/DIRLEVEL";
-    dos += "\\DIRLEVEL";
-    MakeHostDirectory(host);
-  }
+  const auto [host, dos] = testing_support::MakeNestedFolders(c.path(), 8);
   // Seven levels: a directory part of 66 characters and a path of 78.
   std::string seven = dos.substr(0, 2 + 7 * 9);
   Handle handle = 0;

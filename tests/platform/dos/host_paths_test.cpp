@@ -104,11 +104,7 @@ TEST_F(HostPathsFixture, DeepFolderGetsALetterOfItsOwn) {
 TEST_F(HostPathsFixture, DeepDirectoryOfOneLevelPastTheLimitIsMapped) {
   // "C:\" and seven levels of 9 characters make 66 with the backslash: the
   // directory fits; one level more does not, though its path is only 75 long.
-  std::string host = c.path();
-  for (int level = 0; level < 8; ++level) {
-    host += "/DIRLEVEL";
-    MakeHostDirectory(host);
-  }
+  const std::string host = testing_support::MakeNestedFolders(c.path(), 8).host;
   const std::string seven = host.substr(0, host.size() - 9);
   EXPECT_EQ(ReachHostPath(seven, Reach::kDrivesOnly)->size(), 65u);
   EXPECT_EQ(ReachHostPath(host, Reach::kDrivesOnly), "Z:\\");
