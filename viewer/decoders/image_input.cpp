@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos/path_limits.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/output/output_pipeline.h"
 
@@ -21,7 +22,6 @@ namespace dos = platform::dos;
 
 // The runtime's code for an operation on a file that is not open.
 constexpr uint16_t kIoFileNotOpen = 103;
-constexpr size_t kMaxPathChars = 79;
 
 void SetIoResult(uint16_t code) {
   if (code != 0) imageInput.ioResult = code;
@@ -39,7 +39,7 @@ bool OpenImageFile(const std::string& name) {
   if (imageInput.fileOpen) CloseImageFile();
   imageInput.ioResult = 0;
   ClearPerFileOutputFlags();
-  const std::string path = name.substr(0, std::min(name.size(), kMaxPathChars));
+  const std::string path = name.substr(0, std::min(name.size(), dos::kDosMaxPath));
   // The high-quality palette of mode 11 is read from this image's companion.
   output.hqImageName = path;
   dos::Handle handle = 0;

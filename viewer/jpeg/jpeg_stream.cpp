@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/dos/path_limits.h"
 #include "viewer/jpeg/jpeg_huffman.h"
 
 namespace viewer {
@@ -20,7 +21,6 @@ namespace {
 
 namespace dos = platform::dos;
 
-constexpr size_t kMaxPathChars = 79;
 constexpr uint32_t kStartSearchBytes = 2047;
 // Wider rows would not fit the work buffer of the MCU rows.
 constexpr uint16_t kMaxWidth = 4000;
@@ -273,7 +273,7 @@ void JpegInit(uint8_t* buffer, uint32_t size) {
 
 void JpegOpen(const std::string& name) {
   jpeg.jpegError = kJpegOk;
-  const std::string path = name.substr(0, std::min(name.size(), kMaxPathChars));
+  const std::string path = name.substr(0, std::min(name.size(), dos::kDosMaxPath));
   dos::Handle handle = 0;
   if (dos::Open(path, dos::OpenMode::kRead, handle) != dos::kOk) {
     jpeg.jpegError = kJpegReadFailed;
