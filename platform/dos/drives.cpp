@@ -137,9 +137,14 @@ void SetStartDirectory() {
 
 }  // namespace
 
-std::string CanonicalHost(const std::string& path) {
+std::string RealPath(const std::string& path) {
   char real[PATH_MAX];
-  if (realpath(path.c_str(), real)) return real;
+  return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+std::string CanonicalHost(const std::string& path) {
+  const std::string real = RealPath(path);
+  if (!real.empty()) return real;
   std::string kept = path;
   while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
   return kept;

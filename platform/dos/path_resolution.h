@@ -42,6 +42,8 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved);
 std::optional<std::string> MapToFreeLetter(const std::string& hostDirectory);
 void UnmapDrive(char letter);
 
+// realpath, or "" when the path cannot be resolved.
+std::string RealPath(const std::string& path);
 // realpath, or the path without trailing slashes when it cannot be resolved.
 std::string CanonicalHost(const std::string& path);
 bool IsHostDirectory(const std::string& path);
