@@ -86,6 +86,15 @@ NestedFolders MakeNestedFolders(const std::string& driveHostRoot, int levels) {
   return folders;
 }
 
+std::string ReplaceMarks(std::string text, const std::vector<std::pair<std::string, std::string>>& marks) {
+  for (const auto& [mark, value] : marks) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
+
 std::string CorpusDir() {
   const char* override = std::getenv("LYV_CORPUS");
   std::string dir = override && *override ? override : LYV_CORPUS_DIR;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -38,6 +39,9 @@ struct NestedFolders {
   std::string dos;
 };
 NestedFolders MakeNestedFolders(const std::string& driveHostRoot, int levels);
+// The text with every mark ("%C") replaced by its value (a fixture's folder),
+// the marks taken in the order given.
+std::string ReplaceMarks(std::string text, const std::vector<std::pair<std::string, std::string>>& marks);
 
 // The corpus of reference images, or "" when it is missing. When it is
 // missing and CI=true the calling test fails; otherwise it should skip.

@@ -51,11 +51,7 @@ class HostPathsFixture : public testing::Test {
 
   // %C, %E: the fixture's folders; %DEEP: the deep folder.
   std::string Fill(std::string text) const {
-    const std::pair<const char*, std::string> marks[] = {{"%DEEP", deep}, {"%C", c.path()}, {"%E", e.path()}};
-    for (const auto& [mark, value] : marks)
-      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
-        text.replace(at, std::string_view(mark).size(), value);
-    return text;
+    return testing_support::ReplaceMarks(std::move(text), {{"%DEEP", deep}, {"%C", c.path()}, {"%E", e.path()}});
   }
 
   TempDir c, d, e;
