@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,8 @@ std::string ReplaceMarks(std::string text, const std::vector<std::pair<std::stri
 std::string CorpusDir();
 
 struct RunResult {
-  int exitCode = -1;
+  int exitCode = -1;  // 128 + the signal's number when a signal ended it
+  bool exited = false;  // it ended by exiting, not by a signal
   std::string out;
   std::string err;
 };
@@ -66,6 +68,16 @@ RunResult RunProgramBinary(const std::string& binary, const std::vector<std::str
 RunResult RunProgramIn(const std::string& binary, const std::string& workingDirectory,
                        const std::vector<std::string>& arguments,
                        const std::map<std::string, std::string>& environment);
+// The same in two steps, for a test that acts on the running program (sends
+// it a signal at a moment of its choice) before it waits for the end.
+struct StartedProgram {
+  int pid = -1;  // -1 when it could not start
+  std::unique_ptr<TempDir> capture;  // its standard output and error
+};
+StartedProgram StartProgram(const std::string& binary, const std::string& workingDirectory,
+                            const std::vector<std::string>& arguments,
+                            const std::map<std::string, std::string>& environment);
+RunResult FinishProgram(StartedProgram& started);
 
 }  // namespace testing_support
 
