@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,14 @@ std::string ReadHostFile(const std::string& hostPath) {
 }
 
 void MakeHostDirectory(const std::string& hostPath) { std::filesystem::create_directories(hostPath); }
+
+std::vector<std::string> HostNames(const std::string& hostFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(hostFolder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 NestedFolders MakeNestedFolders(const std::string& driveHostRoot, int levels) {
   NestedFolders folders{driveHostRoot, "C:"};

@@ -32,6 +32,8 @@ void WriteHostFile(const std::string& hostPath, const std::string& contents);
 bool ReadPngRgb(const std::string& hostPath, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb);
 std::string ReadHostFile(const std::string& hostPath);
 void MakeHostDirectory(const std::string& hostPath);
+// The names of the entries of a host folder, sorted.
+std::vector<std::string> HostNames(const std::string& hostFolder);
 // Folders nested `levels` deep in a drive's host folder, each named DIRLEVEL
 // (nine characters a level with its backslash), made on the host: the
 // deepest one's host path and its DOS path on drive C.
