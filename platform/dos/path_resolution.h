@@ -1,5 +1,5 @@
-// How a DOS path given by a program is found on the host. Private to the
-// file services, the drives and the environment.
+// How a DOS path given by a program is found on the host, and the host path
+// helpers under it. Private to the modules of the DOS layer.
 #pragma once
 
 #include <optional>
