@@ -56,6 +56,13 @@ void PlanarValues(std::vector<uint32_t>& values, const ModeState& mode) {
   }
 }
 
+// A 24-bit RGB value as its red, green and blue bytes.
+void PutRgb(uint8_t* out, uint32_t value) {
+  out[0] = static_cast<uint8_t>(value >> 16);
+  out[1] = static_cast<uint8_t>(value >> 8);
+  out[2] = static_cast<uint8_t>(value);
+}
+
 // A packed pixel's value: the DAC index of an 8-bit mode, else 24-bit RGB.
 uint32_t PackedValue(const uint8_t* p, uint8_t bitsPerPixel) {
   switch (bitsPerPixel) {
@@ -93,10 +100,7 @@ void DirectColours(Frame& frame, const ModeState& mode) {
   for (int y = 0; y < mode.height; ++y) {
     const uint8_t* line = memory + static_cast<size_t>(y) * mode.lineBytes;
     for (int x = 0; x < mode.width; ++x, out += 3) {
-      const uint32_t value = PackedValue(line + static_cast<size_t>(x) * bytesPerPixel, mode.bitsPerPixel);
-      out[0] = static_cast<uint8_t>(value >> 16);
-      out[1] = static_cast<uint8_t>(value >> 8);
-      out[2] = static_cast<uint8_t>(value);
+      PutRgb(out, PackedValue(line + static_cast<size_t>(x) * bytesPerPixel, mode.bitsPerPixel));
     }
   }
 }
@@ -157,9 +161,7 @@ void Scanout(Frame& frame, bool drawPointer) {
       out[1] = Widen6(colour.g);
       out[2] = Widen6(colour.b);
     } else {
-      out[0] = static_cast<uint8_t>(value >> 16);
-      out[1] = static_cast<uint8_t>(value >> 8);
-      out[2] = static_cast<uint8_t>(value);
+      PutRgb(out, value);
     }
   }
 }
