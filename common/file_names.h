@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "platform/dos/files.h"
+#include "platform/dos/path_limits.h"
 
 namespace common {
 
-inline constexpr size_t kMaxPath = 79;
-inline constexpr size_t kMaxDirectory = 67;
+inline constexpr size_t kMaxPath = platform::dos::kDosMaxPath;
+inline constexpr size_t kMaxDirectory = platform::dos::kDosMaxDirectory;
 
 std::string DirectoryOf(std::string_view path);      // up to and including the last '\' (67)
 std::string NameOf(std::string_view path);           // 8

@@ -31,6 +31,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/host_paths.h"
 #include "platform/program.h"
+#include "platform/video/colour_widen.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -51,6 +52,7 @@
 namespace {
 
 namespace dos = platform::dos;
+namespace video = platform::video;
 using namespace viewer;
 
 enum ExitStatus : int { kDecoded = 0, kNotAnImage = 1, kRefused = 2, kUsage = 3 };
@@ -178,9 +180,6 @@ std::optional<std::string> DosPathOf(const std::string& hostPath) {
 
 // ---- The picture ----
 
-uint8_t Widen6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
-uint8_t Widen5(uint8_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
-
 // One row of the display's pixels in the file's format: the indices as they
 // are, or R, G, B.
 void RowToFile(const uint8_t* source, uint8_t* out) {
@@ -191,21 +190,11 @@ void RowToFile(const uint8_t* source, uint8_t* out) {
   } else if (p.displayColours <= 256) {
     for (uint32_t x = 0; x < width; ++x, out += 3) {
       const uint8_t* entry = &imageInfo.palette[source[x] * 3u];
-      for (int k = 0; k < 3; ++k) out[k] = Widen6(entry[k] & 63);
+      for (int k = 0; k < 3; ++k) out[k] = video::Widen6(entry[k]);
     }
   } else if (p.displayColours == 271 || p.displayColours == 272) {
     const bool sixBitGreen = p.displayColours == 272;
-    for (uint32_t x = 0; x < width; ++x, out += 3) {
-      const uint16_t word = static_cast<uint16_t>(source[2 * x] | source[2 * x + 1] << 8);
-      out[2] = Widen5(word & 31);
-      if (sixBitGreen) {
-        out[1] = Widen6((word >> 5) & 63);
-        out[0] = Widen5((word >> 11) & 31);
-      } else {
-        out[1] = Widen5((word >> 5) & 31);
-        out[0] = Widen5((word >> 10) & 31);
-      }
-    }
+    for (uint32_t x = 0; x < width; ++x, out += 3) video::HicolorRgb(source[2 * x] | source[2 * x + 1] << 8, sixBitGreen, out);
   } else if (p.blueFirst) {
     for (uint32_t x = 0; x < width; ++x) {
       out[3 * x] = source[3 * x + 2];

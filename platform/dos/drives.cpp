@@ -30,13 +30,12 @@
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_paths.h"
+#include "platform/dos/path_limits.h"
 #include "platform/dos/path_resolution.h"
 
 namespace platform::dos {
 namespace {
 
-constexpr size_t kMaxPath = 79;
-constexpr size_t kMaxDirectory = 67;
 
 struct DriveState {
   std::array<std::string, 26> hostRoot{};          // "" when unmapped
@@ -138,9 +137,14 @@ void SetStartDirectory() {
 
 }  // namespace
 
-std::string CanonicalHost(const std::string& path) {
+std::string RealPath(const std::string& path) {
   char real[PATH_MAX];
-  if (realpath(path.c_str(), real)) return real;
+  return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+std::string CanonicalHost(const std::string& path) {
+  const std::string real = RealPath(path);
+  if (!real.empty()) return real;
   std::string kept = path;
   while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
   return kept;
@@ -260,9 +264,9 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
   Folder folder;
   if (!OpenRoot(root, folder)) return kDriveNotReady;
   std::string full = JoinDos(expanded.drive, expanded.components, expanded.trailingBackslash);
-  if (full.rfind('\\') + 1 > kMaxDirectory) return kPathNotFound;
+  if (full.rfind('\\') + 1 > kDosMaxDirectory) return kPathNotFound;
   // A name that makes the path too long is one DOS cannot have.
-  bool nameFits = full.size() <= kMaxPath;
+  bool nameFits = full.size() <= kDosMaxPath;
 
   resolved.drive = expanded.drive;
   resolved.driveRoot = root;

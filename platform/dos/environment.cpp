@@ -11,9 +11,7 @@
 // took over an alias. InitDrives must come first: it replaces the table.
 #include "platform/dos/environment.h"
 
-#include <limits.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,16 +34,6 @@ struct EnvironmentState {
   std::string programPath;
 };
 EnvironmentState environment;
-
-std::string RealPath(const std::string& path) {
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) ? std::string(real) : std::string();
-}
-
-bool IsHostDirectory(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 void CopyHostEnvironment() {
   // Upper-case host names first, so that they win over twins in other cases.

@@ -107,6 +107,15 @@ bool EntryVisible(const Folder& folder, const dirent& item) {
   return LinkTargetVisible(folder, item.d_name, info);
 }
 
+// The walked folder opened for reading its entries, or nullptr; the caller
+// closes it with closedir.
+DIR* OpenListing(const Folder& folder) {
+  const int readable = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = readable >= 0 ? fdopendir(readable) : nullptr;
+  if (!directory && readable >= 0) close(readable);
+  return directory;
+}
+
 }  // namespace
 
 bool IsInsideRoot(std::string_view realPath, std::string_view root) {
@@ -142,12 +151,8 @@ DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder)
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  int readable = openat(walked.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* directory = readable >= 0 ? fdopendir(readable) : nullptr;
-  if (!directory) {
-    if (readable >= 0) close(readable);
-    return kPathNotFound;
-  }
+  DIR* directory = OpenListing(walked);
+  if (!directory) return kPathNotFound;
   std::vector<std::string> hostNames;
   while (const dirent* item = readdir(directory)) {
     if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
@@ -252,12 +257,8 @@ bool DescribeEntry(const Folder& folder, const DosEntry& name, HostEntry& entry)
 }
 
 bool HostNameTaken(const Folder& folder, std::string_view name) {
-  int readable = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* directory = readable >= 0 ? fdopendir(readable) : nullptr;
-  if (!directory) {
-    if (readable >= 0) close(readable);
-    return true;  // cannot tell: take it as taken
-  }
+  DIR* directory = OpenListing(folder);
+  if (!directory) return true;  // cannot tell: take it as taken
   bool taken = false;
   while (const dirent* item = readdir(directory)) {
     if (EqualIgnoringCase(item->d_name, name)) {

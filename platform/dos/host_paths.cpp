@@ -11,13 +11,13 @@
 //   host root, so "/S5" stays an option even though "/" exists.
 #include "platform/dos/host_paths.h"
 
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fnmatch.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/dos/drives.h"
@@ -78,14 +78,30 @@ std::string WithDosSeparator(std::string dos) {
   return dos;
 }
 
-std::string RealPath(const std::string& path) {
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) ? std::string(real) : std::string();
-}
-
 std::string ParentOf(const std::string& realPath) {
   size_t slash = realPath.rfind('/');
   return slash == 0 ? "/" : realPath.substr(0, slash);
+}
+
+// A host path that names nothing yet (not even a dangling link) in an
+// existing directory: the directory's real path and the name as DOS writes
+// it, when the name is a valid short one.
+struct NewName {
+  std::string parent;
+  std::string dosName;
+};
+std::optional<NewName> NewNameIn(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) return std::nullopt;  // a dangling link
+  std::string parent = RealPath(slash == 0 ? "/" : path.substr(0, slash));
+  if (parent.empty() || !IsHostDirectory(parent)) return std::nullopt;
+  std::string upper = UpperCase(name);
+  if (!IsValidShortName(upper)) return std::nullopt;
+  return NewName{std::move(parent), std::move(upper)};
 }
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
@@ -146,20 +162,11 @@ std::optional<std::string> ReachHostPath(std::string_view hostPath, Reach reach)
     return ExistingHostToDos(real);
   }
 
-  // A new name in an existing directory.
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t slash = path.rfind('/');
-  const std::string name = path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0) return std::nullopt;  // a dangling link
-  const std::string parent = RealPath(slash == 0 ? "/" : path.substr(0, slash));
-  if (parent.empty() || !IsHostDirectory(parent)) return std::nullopt;
-  const std::string upper = UpperCase(name);
-  if (!IsValidShortName(upper)) return std::nullopt;
-  std::optional<std::string> dosParent = ReachRealDirectory(parent, reach);
+  const std::optional<NewName> fresh = NewNameIn(std::move(path));
+  if (!fresh) return std::nullopt;
+  std::optional<std::string> dosParent = ReachRealDirectory(fresh->parent, reach);
   if (!dosParent) return std::nullopt;
-  return WithDosSeparator(*dosParent) + upper;
+  return WithDosSeparator(*dosParent) + fresh->dosName;
 }
 
 std::optional<std::string> MakeReachable(const std::string& hostDirectory, Reach reach) {
@@ -173,20 +180,11 @@ std::optional<std::string> HostToDos(std::string_view hostPath) {
   const std::string real = RealPath(path);
   if (!real.empty()) return ExistingHostToDos(real);
 
-  // A new name in an existing directory.
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  std::string name = path.substr(slash + 1);
-  const std::string parent = RealPath(slash == 0 ? "/" : path.substr(0, slash));
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0) return std::nullopt;  // a dangling link
-  if (parent.empty() || !IsHostDirectory(parent)) return std::nullopt;
-  std::string upper = UpperCase(name);
-  if (!IsValidShortName(upper)) return std::nullopt;
-  std::optional<std::string> dosParent = ExistingHostToDos(parent);
+  const std::optional<NewName> fresh = NewNameIn(std::move(path));
+  if (!fresh) return std::nullopt;
+  std::optional<std::string> dosParent = ExistingHostToDos(fresh->parent);
   if (!dosParent) return std::nullopt;
-  return WithDosSeparator(*dosParent) + upper;
+  return WithDosSeparator(*dosParent) + fresh->dosName;
 }
 
 std::string TranslateArgument(std::string_view argument) {

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/path_limits.h"
 
 namespace platform::dos {
-
-// DOS's limits: a directory with its trailing backslash, and a whole path.
-inline constexpr size_t kDosMaxDirectory = 67;
-inline constexpr size_t kDosMaxPath = 79;
 
 // A DOS directory (its trailing backslash counted, present or not) and a
 // DOS path (its directory part and the whole) within those limits.

@@ -1,5 +1,5 @@
-// How a DOS path given by a program is found on the host. Private to the
-// file services, the drives and the environment.
+// How a DOS path given by a program is found on the host, and the host path
+// helpers under it. Private to the modules of the DOS layer.
 #pragma once
 
 #include <optional>
@@ -42,6 +42,8 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved);
 std::optional<std::string> MapToFreeLetter(const std::string& hostDirectory);
 void UnmapDrive(char letter);
 
+// realpath, or "" when the path cannot be resolved.
+std::string RealPath(const std::string& path);
 // realpath, or the path without trailing slashes when it cannot be resolved.
 std::string CanonicalHost(const std::string& path);
 bool IsHostDirectory(const std::string& path);

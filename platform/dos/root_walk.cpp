@@ -19,22 +19,12 @@
 #include <cerrno>
 #include <deque>
 
+#include "platform/dos/path_resolution.h"
+
 namespace platform::dos {
 namespace {
 
 constexpr int kMaxLinks = 40;
-
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 // Where a walk stands: inside (the folder) or some levels above the root.
 struct Walk {
@@ -70,7 +60,7 @@ bool ExpandLink(Walk& walk, const std::string& name, std::deque<std::string>& pe
     walk.BackToRoot();
     walk.above = walk.rootParts.size();
   }
-  std::vector<std::string> parts = Components(text);
+  std::vector<std::string> parts = SplitPath(text, '/');
   pending.insert(pending.begin(), parts.begin(), parts.end());
   return true;
 }
@@ -118,7 +108,7 @@ bool Run(Walk& walk, std::deque<std::string> pending, bool followLast, std::stri
 }
 
 bool WalkFrom(Folder& folder, std::deque<std::string> pending, bool followLast, std::string& lastName) {
-  Walk walk{folder, Components(folder.root)};
+  Walk walk{folder, SplitPath(folder.root, '/')};
   return Run(walk, std::move(pending), followLast, lastName);
 }
 
@@ -134,10 +124,7 @@ SharedFd AdoptFd(int descriptor) {
 
 std::string Folder::HostPath() const {
   std::string path = root;
-  for (const std::string& name : names) {
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-  }
+  for (const std::string& name : names) path = JoinHost(path, name);
   return path;
 }
 
@@ -173,7 +160,7 @@ bool OpenHostFolder(const std::string& root, const std::string& hostDirectory, F
     rest.remove_prefix(root.size());
   }
   std::deque<std::string> pending;
-  for (std::string& part : Components(rest)) pending.push_back(std::move(part));
+  for (std::string& part : SplitPath(rest, '/')) pending.push_back(std::move(part));
   pending.push_back(".");
   std::string lastName;
   return WalkFrom(folder, std::move(pending), true, lastName);

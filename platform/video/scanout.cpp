@@ -8,6 +8,7 @@
 
 #include "platform/input/mouse.h"
 #include "platform/video/card.h"
+#include "platform/video/colour_widen.h"
 #include "platform/video/text_screen.h"
 #include "platform/video/video_bios.h"
 
@@ -15,9 +16,6 @@ namespace platform::video {
 namespace {
 
 constexpr int kPointerSize = 16;
-
-uint8_t Widen6(uint8_t v) { return static_cast<uint8_t>((v & 0x3F) << 2 | (v & 0x3F) >> 4); }
-uint8_t Widen5(uint32_t v) { return static_cast<uint8_t>((v & 0x1F) << 3 | (v & 0x1F) >> 2); }
 
 void TextValues(std::vector<uint32_t>& values, const input::MousePointer& pointer, bool drawPointer) {
   const int rows = BiosRowsMinusOne() + 1;
@@ -58,18 +56,22 @@ void PlanarValues(std::vector<uint32_t>& values, const ModeState& mode) {
   }
 }
 
+// A 24-bit RGB value as its red, green and blue bytes.
+void PutRgb(uint8_t* out, uint32_t value) {
+  out[0] = static_cast<uint8_t>(value >> 16);
+  out[1] = static_cast<uint8_t>(value >> 8);
+  out[2] = static_cast<uint8_t>(value);
+}
+
 // A packed pixel's value: the DAC index of an 8-bit mode, else 24-bit RGB.
 uint32_t PackedValue(const uint8_t* p, uint8_t bitsPerPixel) {
   switch (bitsPerPixel) {
     case 8: return p[0];
-    case 15: {
-      const uint32_t word = p[0] | p[1] << 8;
-      return uint32_t{Widen5(word >> 10)} << 16 | uint32_t{Widen5(word >> 5)} << 8 | Widen5(word);
-    }
+    case 15:
     case 16: {
-      const uint32_t word = p[0] | p[1] << 8;
-      return uint32_t{Widen5(word >> 11)} << 16 | uint32_t{Widen6(static_cast<uint8_t>(word >> 5))} << 8 |
-             Widen5(word);
+      uint8_t rgb[3];
+      HicolorRgb(p[0] | p[1] << 8, bitsPerPixel == 16, rgb);
+      return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
     }
     default: return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
   }
@@ -98,10 +100,7 @@ void DirectColours(Frame& frame, const ModeState& mode) {
   for (int y = 0; y < mode.height; ++y) {
     const uint8_t* line = memory + static_cast<size_t>(y) * mode.lineBytes;
     for (int x = 0; x < mode.width; ++x, out += 3) {
-      const uint32_t value = PackedValue(line + static_cast<size_t>(x) * bytesPerPixel, mode.bitsPerPixel);
-      out[0] = static_cast<uint8_t>(value >> 16);
-      out[1] = static_cast<uint8_t>(value >> 8);
-      out[2] = static_cast<uint8_t>(value);
+      PutRgb(out, PackedValue(line + static_cast<size_t>(x) * bytesPerPixel, mode.bitsPerPixel));
     }
   }
 }
@@ -162,9 +161,7 @@ void Scanout(Frame& frame, bool drawPointer) {
       out[1] = Widen6(colour.g);
       out[2] = Widen6(colour.b);
     } else {
-      out[0] = static_cast<uint8_t>(value >> 16);
-      out[1] = static_cast<uint8_t>(value >> 8);
-      out[2] = static_cast<uint8_t>(value);
+      PutRgb(out, value);
     }
   }
 }

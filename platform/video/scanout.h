@@ -2,9 +2,8 @@
 // at the mode's own resolution (text mode 640x400 with the 8x16 font).
 //
 // A pixel of a 16-colour or text mode goes through the attribute controller's
-// palette registers to the DAC, an 8-bit pixel straight to the DAC; a 6-bit
-// DAC value v becomes (v << 2) | (v >> 4); hicolor fields widen as
-// (v << 3) | (v >> 2) (5 bits) and (v << 2) | (v >> 4) (6 bits); truecolor
+// palette registers to the DAC, an 8-bit pixel straight to the DAC; DAC
+// values and hicolor fields widen to 8 bits as colour_widen.h says; truecolor
 // bytes are taken as they lie in video memory, blue first.
 #pragma once
 

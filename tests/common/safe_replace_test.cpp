@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,13 +33,7 @@ class SafeReplace : public ::testing::Test {
 
   void TearDown() override { common::safeWriteRename = dos::Rename; }
 
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return testing_support::HostNames(dir.path()); }
   // Writes the text through a safe write of C:\T.CFG; its result.
   dos::DosError Replace(const std::string& text) {
     common::SafeWrite write;

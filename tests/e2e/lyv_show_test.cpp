@@ -150,13 +150,8 @@ TEST_F(LyvShow, RgbConfigurationSwapsRedAndBlue) {
 
 // A PNG or GIF file with a JPEG thumbnail inside shows its own picture.
 TEST_F(LyvShow, FilesWithAJpegThumbnailInsideShowTheirOwnPicture) {
-  const struct {
-    const char* name;
-    std::string withThumbnail, plain;
-  } cases[] = {{"EXIF.PNG", thumbnail_files::PngWithThumbnail(), thumbnail_files::PlainPng()},
-               {"COMMENT.GIF", thumbnail_files::GifWithThumbnail(), thumbnail_files::PlainGif()}};
   testing_support::WriteHostFile(dir / "N.INI", "IMAGE_DESCRIPTION=NONE\r\n");
-  for (const auto& c : cases) {
+  for (const auto& c : thumbnail_files::Twins()) {
     testing_support::WriteHostFile(dir / c.name, c.withThumbnail);
     testing_support::WriteHostFile(dir / "PLAIN", c.plain);
     const std::string thumbnailShot = dir / "thumbnail.png", plainShot = dir / "plain.png";

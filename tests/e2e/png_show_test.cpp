@@ -3,12 +3,9 @@
 // plain twin.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -92,21 +89,9 @@ TEST(PngShow, ASignalDuringAnInterlacedDecodeLeavesNoTemporaryFile) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, (dir / "temp").c_str(), IN_CREATE), 0);
 
-  std::vector<std::string> env{"LYV_HOST=headless", "LYV_DRIVES=C=" + dir.path(), "TEMP=" + (dir / "temp")};
-  for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  std::vector<std::string> args{LYV_BINARY, "/I-", "/3", "C:\\BIG.PNG"};
-  std::vector<char*> envp, argv;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, LYV_BINARY, &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  testing_support::StartedProgram run = testing_support::StartProgram(
+      LYV_BINARY, "", {"/I-", "/3", "C:\\BIG.PNG"}, {{"LYV_DRIVES", "C=" + dir.path()}, {"TEMP", dir / "temp"}});
+  ASSERT_GT(run.pid, 0);
 
   // Waits for the file's creation (at most 60 s, so a run that never makes
   // it cannot hang the test), then signals at once.
@@ -122,13 +107,12 @@ TEST(PngShow, ASignalDuringAnInterlacedDecodeLeavesNoTemporaryFile) {
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  kill(run.pid, SIGTERM);
+  const testing_support::RunResult result = testing_support::FinishProgram(run);
   close(watch);
   ASSERT_TRUE(created);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 128 + SIGTERM);
   EXPECT_FALSE(std::filesystem::exists(dir / "temp/ILPNGTMP.$$$"));
 }
 

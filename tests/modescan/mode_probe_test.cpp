@@ -8,7 +8,6 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -388,11 +387,7 @@ TEST_F(ModeProbe, ReplacesConfigurationsOnly) {
   result = Run(Card({}), {"C:\\VIDEO.CFG"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(WithoutDate(File()), Header("Test card"));
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"PHOTO.JPG", "VIDEO.CFG"}));
+  EXPECT_EQ(testing_support::HostNames(dir.path()), (std::vector<std::string>{"PHOTO.JPG", "VIDEO.CFG"}));
 }
 
 TEST(ModeProbeProgram, WritesTheVirtualCardsModes) {
@@ -439,14 +434,12 @@ TEST(ModeProbeProgram, AFullDiskKeepsTheWorkingConfiguration) {
   }
   const auto result =
       testing_support::RunProgramBinary(MODESCAN_BINARY, {"C:\\LYV.CFG"}, {{"LYV_DRIVES", "C=" + small}});
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(small)) names.push_back(entry.path().filename().string());
+  const std::vector<std::string> names = testing_support::HostNames(small);
   const std::string kept = ReadHostFile(small + "/LYV.CFG");
   umount(small.c_str());
   EXPECT_EQ(result.exitCode, 20) << result.out << result.err;
   EXPECT_EQ(result.out, "Can't write to file \"C:\\LYV.CFG\"!\n");
   EXPECT_EQ(kept, old);
-  std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"FILLER", "LYV.CFG"}));
 }
 

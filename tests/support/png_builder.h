@@ -24,7 +24,7 @@ inline std::string Chunk(const std::string& type, const std::string& data) {
   return chunk;
 }
 
-inline std::string Header(uint32_t width, uint32_t height, uint8_t depth, uint8_t type, uint8_t interlace) {
+inline std::string Header(uint32_t width, uint32_t height, uint8_t depth, uint8_t type, uint8_t interlace = 0) {
   std::string data;
   Put32(data, width);
   Put32(data, height);
@@ -35,9 +35,12 @@ inline std::string Header(uint32_t width, uint32_t height, uint8_t depth, uint8_
   return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", data);
 }
 
-// A zlib stream of stored blocks (no compression).
-inline std::string StoredZlib(const std::string& raw) {
-  std::string out("\x78\x01", 2);
+// A zlib stream of stored blocks (no compression) behind the given header
+// bytes (by default a valid one).
+inline std::string StoredZlib(const std::string& raw, uint8_t cmf = 0x78, uint8_t flg = 0x01) {
+  std::string out;
+  out += static_cast<char>(cmf);
+  out += static_cast<char>(flg);
   size_t at = 0;
   do {
     const size_t n = std::min<size_t>(raw.size() - at, 65535);

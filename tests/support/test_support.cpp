@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,33 @@ std::string ReadHostFile(const std::string& hostPath) {
 
 void MakeHostDirectory(const std::string& hostPath) { std::filesystem::create_directories(hostPath); }
 
+std::vector<std::string> HostNames(const std::string& hostFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(hostFolder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+NestedFolders MakeNestedFolders(const std::string& driveHostRoot, int levels) {
+  NestedFolders folders{driveHostRoot, "C:"};
+  for (int level = 0; level < levels; ++level) {
+    folders.host += "/DIRLEVEL";
+    folders.dos += "\\DIRLEVEL";
+  }
+  MakeHostDirectory(folders.host);
+  return folders;
+}
+
+std::string ReplaceMarks(std::string text, const std::vector<std::pair<std::string, std::string>>& marks) {
+  for (const auto& [mark, value] : marks) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
+
 std::string CorpusDir() {
   const char* override = std::getenv("LYV_CORPUS");
   std::string dir = override && *override ? override : LYV_CORPUS_DIR;
@@ -97,28 +125,12 @@ std::string CorpusDir() {
   return "";
 }
 
-namespace {
-
-// The host folder of drive C in a drive table setting, or "".
-std::string DriveCFolder(const std::map<std::string, std::string>& environment) {
-  auto drives = environment.find("LYV_DRIVES");
-  if (drives == environment.end()) return "";
-  const std::string& table = drives->second;
-  for (size_t start = 0; start < table.size();) {
-    size_t end = table.find(';', start);
-    if (end == std::string::npos) end = table.size();
-    const std::string item = table.substr(start, end - start);
-    if (item.size() > 2 && (item[0] == 'C' || item[0] == 'c') && item[1] == '=') return item.substr(2);
-    start = end + 1;
-  }
-  return "";
-}
-
-RunResult Spawn(const std::string& binary, const std::string& workingDirectory,
-                const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                int signal, int delayMs) {
-  TempDir capture;
-  std::string outPath = capture / "out", errPath = capture / "err";
+StartedProgram StartProgram(const std::string& binary, const std::string& workingDirectory,
+                            const std::vector<std::string>& arguments,
+                            const std::map<std::string, std::string>& environment) {
+  StartedProgram started;
+  started.capture = std::make_unique<TempDir>();
+  const std::string outPath = *started.capture / "out", errPath = *started.capture / "err";
   std::vector<std::string> env;
   if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
   // Sanitizer settings of the test run reach the child too.
@@ -145,22 +157,50 @@ RunResult Spawn(const std::string& binary, const std::string& workingDirectory,
   if (!workingDirectory.empty() && std::filesystem::is_directory(workingDirectory, ignored))
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
   pid_t pid = 0;
-  RunResult result;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
-  }
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) started.pid = pid;
   posix_spawn_file_actions_destroy(&actions);
-  if (signal != 0) {
-    usleep(static_cast<useconds_t>(delayMs) * 1000);
-    kill(pid, signal);
-  }
+  return started;
+}
+
+RunResult FinishProgram(StartedProgram& started) {
+  RunResult result;
+  if (started.pid <= 0) return result;
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.pid, &status, 0);
+  started.pid = -1;
+  result.exited = WIFEXITED(status);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadHostFile(outPath);
-  result.err = ReadHostFile(errPath);
+  result.out = ReadHostFile(*started.capture / "out");
+  result.err = ReadHostFile(*started.capture / "err");
   return result;
+}
+
+namespace {
+
+// The host folder of drive C in a drive table setting, or "".
+std::string DriveCFolder(const std::map<std::string, std::string>& environment) {
+  auto drives = environment.find("LYV_DRIVES");
+  if (drives == environment.end()) return "";
+  const std::string& table = drives->second;
+  for (size_t start = 0; start < table.size();) {
+    size_t end = table.find(';', start);
+    if (end == std::string::npos) end = table.size();
+    const std::string item = table.substr(start, end - start);
+    if (item.size() > 2 && (item[0] == 'C' || item[0] == 'c') && item[1] == '=') return item.substr(2);
+    start = end + 1;
+  }
+  return "";
+}
+
+RunResult Spawn(const std::string& binary, const std::string& workingDirectory,
+                const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+                int signal, int delayMs) {
+  StartedProgram started = StartProgram(binary, workingDirectory, arguments, environment);
+  if (signal != 0 && started.pid > 0) {
+    usleep(static_cast<useconds_t>(delayMs) * 1000);
+    kill(started.pid, signal);
+  }
+  return FinishProgram(started);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -35,13 +37,27 @@ void MakeHostDirectory(const std::string& hostPath);
 // folder part 67), and returns that DOS path: one character more must name
 // no file, never this one.
 std::string WriteFileAtPathLimit(const std::string& driveRoot, const std::string& contents);
+// The names of the entries of a host folder, sorted.
+std::vector<std::string> HostNames(const std::string& hostFolder);
+// Folders nested `levels` deep in a drive's host folder, each named DIRLEVEL
+// (nine characters a level with its backslash), made on the host: the
+// deepest one's host path and its DOS path on drive C.
+struct NestedFolders {
+  std::string host;
+  std::string dos;
+};
+NestedFolders MakeNestedFolders(const std::string& driveHostRoot, int levels);
+// The text with every mark ("%C") replaced by its value (a fixture's folder),
+// the marks taken in the order given.
+std::string ReplaceMarks(std::string text, const std::vector<std::pair<std::string, std::string>>& marks);
 
 // The corpus of reference images, or "" when it is missing. When it is
 // missing and CI=true the calling test fails; otherwise it should skip.
 std::string CorpusDir();
 
 struct RunResult {
-  int exitCode = -1;
+  int exitCode = -1;  // 128 + the signal's number when a signal ended it
+  bool exited = false;  // it ended by exiting, not by a signal
   std::string out;
   std::string err;
 };
@@ -59,6 +75,16 @@ RunResult RunProgramBinary(const std::string& binary, const std::vector<std::str
 RunResult RunProgramIn(const std::string& binary, const std::string& workingDirectory,
                        const std::vector<std::string>& arguments,
                        const std::map<std::string, std::string>& environment);
+// The same in two steps, for a test that acts on the running program (sends
+// it a signal at a moment of its choice) before it waits for the end.
+struct StartedProgram {
+  int pid = -1;  // -1 when it could not start
+  std::unique_ptr<TempDir> capture;  // its standard output and error
+};
+StartedProgram StartProgram(const std::string& binary, const std::string& workingDirectory,
+                            const std::vector<std::string>& arguments,
+                            const std::map<std::string, std::string>& environment);
+RunResult FinishProgram(StartedProgram& started);
 
 }  // namespace testing_support
 

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "platform/checksum.h"
+#include "support/png_builder.h"
 #include "support/test_support.h"
 
 namespace thumbnail_files {
@@ -20,20 +21,12 @@ inline std::string Sample(const std::string& name) {
 
 inline std::string Thumbnail() { return Sample("photo.jpg"); }
 
-inline void Put32(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
 inline std::string PlainPng() { return Sample("truecolor.png"); }
 
 // The eXIf chunk right after IHDR: a TIFF header, then the JPEG stream.
 inline std::string PngWithThumbnail() {
   const std::string png = PlainPng();
-  const std::string body = "eXIf" + std::string("MM\0*\0\0\0\x08", 8) + Thumbnail();
-  std::string chunk;
-  Put32(chunk, static_cast<uint32_t>(body.size() - 4));
-  chunk += body;
-  Put32(chunk, platform::Crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  const std::string chunk = png_builder::Chunk("eXIf", std::string("MM\0*\0\0\0\x08", 8) + Thumbnail());
   constexpr size_t kBehindHeader = 8 + 25;
   return png.substr(0, kBehindHeader) + chunk + png.substr(kBehindHeader);
 }
@@ -66,6 +59,16 @@ inline std::string GifWithThumbnail() {
   while (at < jpeg.size()) block(std::min<size_t>(255, jpeg.size() - at));
   comment += '\0';
   return gif.substr(0, behindTable) + comment + gif.substr(behindTable);
+}
+
+// Each file with a thumbnail beside its plain twin, with the name the tests
+// give it.
+struct Twin {
+  const char* name;
+  std::string withThumbnail, plain;
+};
+inline std::vector<Twin> Twins() {
+  return {{"EXIF.PNG", PngWithThumbnail(), PlainPng()}, {"COMMENT.GIF", GifWithThumbnail(), PlainGif()}};
 }
 
 }  // namespace thumbnail_files

@@ -149,12 +149,7 @@ TEST_F(LyvDump, ExitStatusesTellWhatHappened) {
 
 // A PNG or GIF file with a JPEG thumbnail inside decodes to its own picture.
 TEST_F(LyvDump, FilesWithAJpegThumbnailInsideGiveTheirOwnPicture) {
-  const struct {
-    const char* name;
-    std::string withThumbnail, plain;
-  } cases[] = {{"EXIF.PNG", thumbnail_files::PngWithThumbnail(), thumbnail_files::PlainPng()},
-               {"COMMENT.GIF", thumbnail_files::GifWithThumbnail(), thumbnail_files::PlainGif()}};
-  for (const auto& c : cases) {
+  for (const auto& c : thumbnail_files::Twins()) {
     testing_support::WriteHostFile(dir / c.name, c.withThumbnail);
     testing_support::WriteHostFile(dir / "PLAIN", c.plain);
     const Pnm ours = DumpPicture({}, dir / c.name);

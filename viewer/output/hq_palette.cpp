@@ -10,6 +10,7 @@
 
 #include "platform/dos/conventional_memory.h"
 #include "platform/dos/files.h"
+#include "platform/dos/path_limits.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/output/dither_tables.h"
 #include "viewer/output/display_palette.h"
@@ -22,7 +23,6 @@ namespace dos = platform::dos;
 
 constexpr int kNodes = 511;
 constexpr uint32_t kMapAllocation = kHqMapBytes + 15;  // room to start on a 16-byte boundary
-constexpr size_t kMaxCompanionName = 79;
 
 struct TreeNode {
   bool leaf = true;
@@ -44,7 +44,7 @@ std::string CompanionName(const std::string& imageName) {
   base = base == std::string::npos ? 0 : base + 1;
   const size_t dot = imageName.find('.', base);
   std::string name = imageName.substr(0, dot) + ".256";
-  if (name.size() > kMaxCompanionName) name.resize(kMaxCompanionName);
+  if (name.size() > dos::kDosMaxPath) name.resize(dos::kDosMaxPath);
   return name;
 }
 

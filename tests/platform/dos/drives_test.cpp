@@ -22,13 +22,7 @@ using testing_support::WriteHostFile;
 
 // Replaces %C, %D and %E by the host folders of the fixture.
 std::string Fill(std::string text, const TempDir& c, const TempDir& d, const TempDir& e) {
-  const std::pair<const char*, const TempDir*> marks[] = {{"%C", &c}, {"%D", &d}, {"%E", &e}};
-  for (const auto& [mark, dir] : marks) {
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
-      text.replace(at, 2, dir->path());
-    }
-  }
-  return text;
+  return testing_support::ReplaceMarks(std::move(text), {{"%C", c.path()}, {"%D", d.path()}, {"%E", e.path()}});
 }
 
 class DosDrivesFixture : public testing::Test {
@@ -268,13 +262,7 @@ TEST_F(DosDrivesFixture, LinkToAnotherPartOfTheHostIsAbsentOnANarrowDrive) {
 }
 
 TEST_F(DosDrivesFixture, PathLengthLimits) {
-  std::string host = c.path();
-  std::string dos = "C:";
-  for (int level = 0; level < 8; ++level) {
-    host += "/DIRLEVEL";
-    dos += "\\DIRLEVEL";
-    MakeHostDirectory(host);
-  }
+  const auto [host, dos] = testing_support::MakeNestedFolders(c.path(), 8);
   // Seven levels: a directory part of 66 characters and a path of 78.
   std::string seven = dos.substr(0, 2 + 7 * 9);
   Handle handle = 0;

@@ -51,11 +51,7 @@ class HostPathsFixture : public testing::Test {
 
   // %C, %E: the fixture's folders; %DEEP: the deep folder.
   std::string Fill(std::string text) const {
-    const std::pair<const char*, std::string> marks[] = {{"%DEEP", deep}, {"%C", c.path()}, {"%E", e.path()}};
-    for (const auto& [mark, value] : marks)
-      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
-        text.replace(at, std::string_view(mark).size(), value);
-    return text;
+    return testing_support::ReplaceMarks(std::move(text), {{"%DEEP", deep}, {"%C", c.path()}, {"%E", e.path()}});
   }
 
   TempDir c, d, e;
@@ -104,11 +100,7 @@ TEST_F(HostPathsFixture, DeepFolderGetsALetterOfItsOwn) {
 TEST_F(HostPathsFixture, DeepDirectoryOfOneLevelPastTheLimitIsMapped) {
   // "C:\" and seven levels of 9 characters make 66 with the backslash: the
   // directory fits; one level more does not, though its path is only 75 long.
-  std::string host = c.path();
-  for (int level = 0; level < 8; ++level) {
-    host += "/DIRLEVEL";
-    MakeHostDirectory(host);
-  }
+  const std::string host = testing_support::MakeNestedFolders(c.path(), 8).host;
   const std::string seven = host.substr(0, host.size() - 9);
   EXPECT_EQ(ReachHostPath(seven, Reach::kDrivesOnly)->size(), 65u);
   EXPECT_EQ(ReachHostPath(host, Reach::kDrivesOnly), "Z:\\");

@@ -12,6 +12,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/program.h"
+#include "support/decoder_fixture.h"
 #include "support/png_builder.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
@@ -36,11 +37,8 @@ bool HaltAtFirstRows(uint16_t) {
   platform::Halt(128 + 15);
 }
 
-class PngTempFile : public ::testing::Test {
+class PngTempFile : public testing_support::DecoderFixture {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
   std::vector<std::string> seen;
 
   void SetUp() override {

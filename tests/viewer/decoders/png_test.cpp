@@ -20,10 +20,10 @@
 #include <png.h>
 #endif
 
-#include "platform/checksum.h"
 #include "platform/dos/environment.h"
 #include "support/chain_decode.h"
 #include "support/decoder_test.h"
+#include "support/png_builder.h"
 #include "support/test_support.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
@@ -49,50 +49,9 @@ std::string PngSuite() {
 
 // ---- Building small PNG files by hand ----
 
-void Put32(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-std::string Chunk(const std::string& type, const std::string& data) {
-  std::string chunk;
-  Put32(chunk, static_cast<uint32_t>(data.size()));
-  const std::string body = type + data;
-  chunk += body;
-  Put32(chunk, platform::Crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-  return chunk;
-}
-
-std::string Header(uint32_t width, uint32_t height, uint8_t depth, uint8_t type, uint8_t interlace = 0) {
-  std::string data;
-  Put32(data, width);
-  Put32(data, height);
-  data += static_cast<char>(depth);
-  data += static_cast<char>(type);
-  data += std::string(2, '\0');
-  data += static_cast<char>(interlace);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", data);
-}
-
-// A zlib stream of stored blocks (no compression) with the given header.
-std::string StoredZlib(const std::string& raw, uint8_t cmf = 0x78, uint8_t flg = 0x01) {
-  std::string out;
-  out += static_cast<char>(cmf);
-  out += static_cast<char>(flg);
-  size_t at = 0;
-  do {
-    const size_t n = std::min<size_t>(raw.size() - at, 65535);
-    const bool last = at + n == raw.size();
-    out += static_cast<char>(last ? 1 : 0);
-    out += static_cast<char>(n & 0xFF);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(~n & 0xFF);
-    out += static_cast<char>((~n >> 8) & 0xFF);
-    out += raw.substr(at, n);
-    at += n;
-  } while (at < raw.size());
-  Put32(out, platform::Adler32(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
-  return out;
-}
+using png_builder::Chunk;
+using png_builder::Header;
+using png_builder::StoredZlib;
 
 // An 8-bit grey image of width x height with filter type 0 rows.
 std::string GreyRows(uint32_t width, uint32_t height) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/decoder_fixture.h"
 #include "support/test_support.h"
 #include "support/thumbnail_files.h"
 #include "viewer/decoders/decoder_registry.h"
@@ -45,12 +46,8 @@ std::string PnmPixels(const std::string& pnm) {
   return pnm.substr(pos + 1);
 }
 
-class JpegChain : public ::testing::Test {
+class JpegChain : public testing_support::DecoderFixture {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
-
   void SetUp() override {
     OutputInit(buffer.data());
     InitFormatChain();
@@ -150,14 +147,10 @@ TEST_F(JpegChain, GreyImages) {
 // other format claims the file: the thumbnail of a PNG's eXIf chunk or of a
 // GIF comment is no JPEG file, 128 bytes of other data in front of a JPEG
 // stream still are.
-TEST(JpegLeadingData, AStreamBehindOtherDataGoesToTheFormatThatClaimsTheFile) {
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer(kInputBufferBytes);
-  OutputInit(buffer.data());
-  jpeg = JpegState{};
-  JpegInit(buffer.data(), kInputBufferBytes);
-  RegisterDecoders();
+using JpegLeadingData = testing_support::DecoderFixture;
+
+TEST_F(JpegLeadingData, AStreamBehindOtherDataGoesToTheFormatThatClaimsTheFile) {
+  StartAllDecoders();
   const struct {
     const char* name;
     std::string contents;

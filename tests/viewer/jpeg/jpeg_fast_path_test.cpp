@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "support/decoder_fixture.h"
 #include "support/test_support.h"
 #include "tests/viewer/jpeg/jpeg_test_builder.h"
 #include "viewer/jpeg/jpeg_chain.h"
@@ -35,15 +36,10 @@ std::string FlatJpeg(int width, int height, bool colour) {
          Dht(0, 0, DcDef()) + Dht(1, 0, AcDef()) + Sos(scan) + w.data() + Eoi();
 }
 
-class JpegFastPath : public ::testing::Test {
+class JpegFastPath : public testing_support::DecoderFixture {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
-
   void SetUp() override {
-    jpeg = JpegState{};
-    JpegInit(buffer.data(), kInputBufferBytes);
+    StartJpegDecoder();
     testing_support::WriteHostFile(dir / "COLOUR.JPG", FlatJpeg(40, 24, true));
     testing_support::WriteHostFile(dir / "GREY.JPG", FlatJpeg(40, 24, false));
   }

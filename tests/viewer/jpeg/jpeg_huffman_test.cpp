@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/decoder_fixture.h"
 #include "support/test_support.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
@@ -68,11 +69,8 @@ HuffmanDef ByteDef() {
   return def;
 }
 
-class JpegHuffman : public ::testing::Test {
+class JpegHuffman : public testing_support::DecoderFixture {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
 
   // A file with the given frame, tables and entropy data, read up to the
   // scan with an entropy buffer of bufferSize bytes.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/decoder_fixture.h"
 #include "support/test_support.h"
 #include "viewer/jpeg/jpeg_huffman.h"
 #include "viewer/jpeg/jpeg_state.h"
@@ -81,11 +82,8 @@ Reference ReadReference(const std::string& path) {
 // The ways the MCU-row routines call the entropy decoder.
 enum class Way { kBlocks, kDcOnly, kMcusAll, kMcusLuma, kMcusLumaDc };
 
-class JpegReference : public ::testing::Test {
+class JpegReference : public testing_support::DecoderFixture {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
 
   // Decodes every MCU of the file at host path `path` the given way and
   // compares what that way stores; the places it leaves alone must keep

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/decoder_fixture.h"
 #include "support/test_support.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/startup/run_state.h"
@@ -27,11 +28,8 @@ std::string GreyFile(int width = 16, int height = 8) {
   return Soi() + Tables() + Sof(0xC0, width, height, Grey()) + GreyScan();
 }
 
-class JpegStream : public ::testing::Test {
+class JpegStream : public testing_support::DecoderFixture {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
 
   void SetUp() override { JpegInit(buffer.data(), kInputBufferBytes); }
 

@@ -221,11 +221,7 @@ TEST_F(CommandLine, DirectoryPastTheLimitIsNoStartDirectory) {
   // "C:\" and seven levels of "DIRLEVEL\" make 66 characters; the folder
   // "X" in them needs 68 with its backslash, and its cut form, 67
   // characters, is a folder of its own.
-  std::string host = dir.path(), dos = "C:";
-  for (int level = 0; level < 7; ++level) {
-    host += "/DIRLEVEL";
-    dos += "\\DIRLEVEL";
-  }
+  const auto [host, dos] = testing_support::MakeNestedFolders(dir.path(), 7);
   testing_support::MakeHostDirectory(host + "/XY");
   testing_support::MakeHostDirectory(host + "/X");
   EXPECT_EQ(ErrorOf(dos + "\\X"), "");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "support/decoder_fixture.h"
 #include "support/test_support.h"
 #include "viewer/decoders/decoder_registry.h"
 #include "viewer/jpeg/jpeg_state.h"
@@ -35,18 +36,9 @@ std::string PhotoWith(size_t offset, std::initializer_list<uint8_t> bytes) {
   return photo;
 }
 
-class NotShown : public ::testing::Test {
+class NotShown : public testing_support::DecoderFixture {
  protected:
-  testing_support::TempDir dir;
-  testing_support::VirtualPc pc{"C=" + dir.path()};
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kInputBufferBytes);
-
-  void SetUp() override {
-    OutputInit(buffer.data());
-    jpeg = JpegState{};
-    JpegInit(buffer.data(), kInputBufferBytes);
-    RegisterDecoders();
-  }
+  void SetUp() override { StartAllDecoders(); }
 };
 
 TEST_F(NotShown, EachKindOfFileHasItsReason) {

@@ -215,11 +215,7 @@ TEST_F(OptionsFile, HostPathValueOutsideEveryDriveIsMissing) {
 
 TEST_F(OptionsFile, DirectoryPastTheLimitIsMissingNotCut) {
   // Cut to 67 characters, "...\XY" would be the folder "...\X".
-  std::string host = dir.path(), dos = "C:";
-  for (int level = 0; level < 7; ++level) {
-    host += "/DIRLEVEL";
-    dos += "\\DIRLEVEL";
-  }
+  const auto [host, dos] = testing_support::MakeNestedFolders(dir.path(), 7);
   testing_support::MakeHostDirectory(host + "/XY");
   testing_support::MakeHostDirectory(host + "/X");
   auto result = Read("DEFAULT_DIRECTORY=" + dos + "\\XY\n");
