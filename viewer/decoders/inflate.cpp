@@ -172,19 +172,21 @@ LYV_INLINE void CopyForward(uint8_t* out, const uint8_t* from, uint32_t length) 
   CopyPiece<n>(out + length - n, from + length - n);
 }
 
-// Repeats one byte (a match at distance 1): 16 or 8 bytes at a time, the
-// last piece ending exactly at the end.
+// Repeats one byte (a match at distance 1): 32, 16 or 8 bytes at a time,
+// the last piece ending exactly at the end.
 LYV_INLINE void FillRun(uint8_t* out, uint8_t value, uint32_t length) {
-  uint8_t piece[16];
-  std::memset(piece, value, 16);
   if (length >= 16) {
-    uint32_t i = 0;
-    do {
-      std::memcpy(out + i, piece, 16);
-      i += 16;
-    } while (i + 16 < length);
-    std::memcpy(out + length - 16, piece, 16);
+    const __m128i piece = _mm_set1_epi8(static_cast<char>(value));
+    uint8_t* const last = out + length - 16;
+    for (; out + 16 < last; out += 32) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), piece);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), piece);
+    }
+    if (out < last) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), piece);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), piece);
   } else if (length >= 8) {
+    uint8_t piece[8];
+    std::memset(piece, value, 8);
     std::memcpy(out, piece, 8);
     std::memcpy(out + length - 8, piece, 8);
   } else {
@@ -247,6 +249,21 @@ LYV_INLINE void CopyShort(uint8_t* out, const uint8_t* from, uint32_t length) {
                    _mm_or_si128(_mm_and_si128(mask, source), _mm_andnot_si128(mask, there)));
 }
 
+// CopyForward<16> two pieces a step: each piece is loaded after the one
+// before it is stored, as a source 16 bytes behind reads that one.
+LYV_INLINE void CopyLong(uint8_t* out, const uint8_t* from, uint32_t length) {
+  const ptrdiff_t apart = from - out;
+  uint8_t* const last = out + length - 16;
+  for (; out + 16 < last; out += 32) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + apart)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 16 + apart)));
+  }
+  if (out < last)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + apart)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(last), _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + apart)));
+}
+
 // Copies a match from a source at least 16 bytes behind it, or at least 16
 // bytes after it; the source and the 16 bytes at the match lie inside the
 // window, and nothing after the match changes.
@@ -254,7 +271,7 @@ LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
   if (length <= 16) {
     CopyShort(out, from, length);
   } else {
-    CopyForward<16>(out, from, length);
+    CopyLong(out, from, length);
   }
 }
 
