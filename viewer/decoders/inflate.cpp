@@ -306,11 +306,16 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
     count -= (entry);            \
   } while (false)
 #define LYV_LOOKUP() literalTable[bits & literalMask]
+// A length or distance: base + extra bits. A base entry's kind bits are
+// zero, so bits 8-13 are its code length and a 64-bit shift needs no mask.
+#define LYV_BASE(entry) \
+  (EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> (((entry) >> 8) & 63)))
 
   LYV_REFILL();
   uint32_t entry = LYV_LOOKUP();
   while (in <= inLimit && pos <= kInflateWindowBytes - kFastOutput) {
-    // At least 56 bits here.
+    // All 64 bits are input here: a refill leaves the bits above the count
+    // as the next input bits, and nothing was taken since.
     if (entry & kEntryLiteral) {
       // Two root entries of at most kLiteralRootBits and a lookup fit. A
       // pair writes its second literal after the first; a single literal
@@ -333,37 +338,43 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
         pos += 1 + pair;
         continue;
       }
+      // A match after one root entry: a refill, so that the match starts
+      // with all 64 bits, as at the top of the loop.
+      LYV_REFILL();
     }
-    // At least 45 bits: a literal from a sub-table and a lookup, or a length
-    // with its extra bits (20) and a distance lookup (8).
-    if (entry & kEntryLink) {
-      entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
-      if (entry & kEntryLiteral) {
-        const uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
+    // All 64 bits are input here (see above): a literal from a sub-table
+    // and a lookup, or a length (at most 20 bits with its extra bits), a
+    // distance (28) and the next lookup (11) fit without a refill.
+    // Anything but a length from the root (one test on the common path): a
+    // sub-table, the block's end or an invalid code.
+    if (entry & (kEntryLink | kEntryEnd | kEntryInvalid)) {
+      if (entry & kEntryLink) {
+        entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
+        if (entry & kEntryLiteral) {
+          const uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
+          LYV_DROP(entry);
+          entry = LYV_LOOKUP();
+          LYV_REFILL();
+          window[pos++] = literal;
+          continue;
+        }
+      }
+      if (entry & (kEntryEnd | kEntryInvalid)) {
+        if (entry & kEntryInvalid) return kInflateBadData;
         LYV_DROP(entry);
-        entry = LYV_LOOKUP();
-        LYV_REFILL();
-        window[pos++] = literal;
-        continue;
+        result = kBlockEnd;
+        break;
       }
     }
-    if (entry & (kEntryEnd | kEntryInvalid)) {
-      if (entry & kEntryInvalid) return kInflateBadData;
-      LYV_DROP(entry);
-      result = kBlockEnd;
-      break;
-    }
-    const uint32_t length =
-        EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
+    const uint32_t length = LYV_BASE(entry);
     LYV_DROP(entry);
     entry = distanceTable[bits & distanceMask];
-    // Bits for the distance with its extra bits and the next lookup.
-    LYV_REFILL();
-    if (entry & kEntryLink)
-      entry = distanceTable[EntryValue(entry) + ((bits >> kDistanceRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
-    if (entry & kEntryInvalid) return kInflateBadData;
-    const uint32_t distance =
-        EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
+    if (entry & (kEntryLink | kEntryInvalid)) {
+      if (entry & kEntryLink)
+        entry = distanceTable[EntryValue(entry) + ((bits >> kDistanceRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
+      if (entry & kEntryInvalid) return kInflateBadData;
+    }
+    const uint32_t distance = LYV_BASE(entry);
     LYV_DROP(entry);
     // A distance may not reach before the first byte of the stream.
     if (!windowFilled && distance > pos) return kInflateBadData;
@@ -388,6 +399,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
 #undef LYV_REFILL
 #undef LYV_DROP
 #undef LYV_LOOKUP
+#undef LYV_BASE
   inflate.inputPos = static_cast<uint32_t>(in - inflate.input);
   inflate.windowPos = pos;
   work.bitBuffer = bits;
