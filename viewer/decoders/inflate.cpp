@@ -141,10 +141,11 @@ uint16_t CopyMatch(uint32_t length, uint32_t distance) {
 }
 
 // At most two refills per step read up to 15 bytes past the step's start;
-// two literal pairs, or one and a match (with the 16 bytes at its start,
-// see CopyFar), take at most 262 bytes of the window.
+// two literal pairs take at most 4 bytes of the window, and a match is
+// copied there only while it and the 16 bytes at its start (see CopyFar)
+// fit, else it goes to CopyMatch and the fast path ends.
 constexpr uint32_t kFastInput = 16;
-constexpr uint32_t kFastOutput = 262;
+constexpr uint32_t kFastOutput = 4;
 // Fast-path results besides the inflater's codes.
 constexpr uint16_t kFastLeft = 0xFFFF;  // the range or the window is nearly used up
 constexpr uint16_t kBlockEnd = 0;
@@ -270,6 +271,13 @@ LYV_INLINE void CopyLong(uint8_t* out, const uint8_t* from, uint32_t length) {
 LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
   if (length <= 16) {
     CopyShort(out, from, length);
+  } else if (length <= 48) {
+    // Three pieces in order, the middle one at 16 or, up to 32 bytes, at
+    // the last one's place: no branch on the length.
+    const uint32_t middle = length < 32 ? length - 16 : 16;
+    CopyPiece<16>(out, from);
+    CopyPiece<16>(out + middle, from + middle);
+    CopyPiece<16>(out + length - 16, from + length - 16);
   } else {
     CopyLong(out, from, length);
   }
@@ -292,6 +300,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   uint64_t bits = work.bitBuffer;
   uint32_t count = work.bitCount;
   uint16_t result = kFastLeft;
+  uint32_t spilledLength = 0, spilledDistance = 0;  // a match left to CopyMatch
 
 // Whole bytes up to at least 56 bits (see NeedBits).
 #define LYV_REFILL()                            \
@@ -378,6 +387,13 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
     LYV_DROP(entry);
     // A distance may not reach before the first byte of the stream.
     if (!windowFilled && distance > pos) return kInflateBadData;
+    // A match that comes within 16 bytes of the window's end is the careful
+    // path's (one or two a window): the window is full before it is done.
+    if (pos + length > kInflateWindowBytes - 16) {
+      spilledLength = length;
+      spilledDistance = distance;
+      break;
+    }
     // The next step's lookup and refill go ahead of the copy.
     entry = LYV_LOOKUP();
     LYV_REFILL();
@@ -404,11 +420,15 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   inflate.windowPos = pos;
   work.bitBuffer = bits;
   work.bitCount = count & 0xFF;
-  // kFastOutput keeps the window from filling here; should it, it goes to
-  // the sink as on the careful path.
+  // Literals may fill the window to its end; it goes to the sink as on the
+  // careful path, and so does a match copied there.
   if (pos == kInflateWindowBytes) {
     const uint16_t sunk = FlushWindow();
     if (sunk != 0) return sunk;
+  }
+  if (spilledLength != 0) {
+    const uint16_t copied = CopyMatch(spilledLength, spilledDistance);
+    if (copied != 0) return copied;
   }
   return result;
 }
