@@ -5,10 +5,11 @@
 //
 // Codes are decoded on a fast path while at least kFastInput bytes of the
 // range and kFastOutput bytes of the window are left: the bit buffer is
-// refilled eight bytes at a time, up to two literals or literal pairs are
-// taken per refill and matches are copied in pieces that leave every byte
-// after the match as it was. Near the end of the range or the window the
-// careful path takes one code at a time: bits fetched byte by byte across
+// refilled eight bytes at a time, up to two literals or literal pairs, or
+// one match, are taken per refill and matches are copied in pieces that
+// leave every byte after the match as it was. Near the end of the range or
+// the window (a match that would reach its last 16 bytes) the careful path
+// takes one code at a time: bits fetched byte by byte across
 // feed calls, matches copied up to the window's end at a time with the
 // window's wrap. Both give the same bytes.
 #include "viewer/decoders/inflate.h"
@@ -284,10 +285,20 @@ LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
 }
 
 // Decodes codes while the range and the window have room for a whole step;
-// the caller sees that they have room for the first. The next code's entry is looked up before each refill: a refill only adds
-// bits above the ones there, so the lookup need not wait for its load. The
-// bit count is kept in the low byte of count, whole entries are subtracted
-// from it (their low byte is the bits to drop) and the bits above are junk.
+// the caller sees that they have room for the first.
+//
+// How it goes: the bit count is kept in the low byte of count, whole
+// entries are subtracted from it (their low byte is the bits to drop) and
+// the bits above are junk. A refill loads eight bytes and leaves all 64
+// bits of the buffer as input, though it counts only 56 or more: the bits
+// above the count are the next input bits, loaded again by the next
+// refill. So a step that starts right after a refill has 64 bits: two
+// root entries (literals or literal pairs) and a lookup, or a match (its
+// length, distance and extra bits take at most 48) and a lookup, all
+// without a refill in between. The next code's entry is looked up before
+// each refill: a refill only adds bits above the ones there, so the lookup
+// need not wait for its load. A match that comes near the window's end
+// ends the fast path through CopyMatch (see kFastOutput).
 template <bool windowFilled>
 LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   const uint32_t* const distanceTable = literalTable + kLiteralTableEntries;
