@@ -5,10 +5,11 @@
 //
 // Codes are decoded on a fast path while at least kFastInput bytes of the
 // range and kFastOutput bytes of the window are left: the bit buffer is
-// refilled eight bytes at a time, up to two literals or literal pairs are
-// taken per refill and matches are copied in pieces that leave every byte
-// after the match as it was. Near the end of the range or the window the
-// careful path takes one code at a time: bits fetched byte by byte across
+// refilled eight bytes at a time, up to two literals or literal pairs, or
+// one match, are taken per refill and matches are copied in pieces that
+// leave every byte after the match as it was. Near the end of the range or
+// the window (a match that would reach its last 16 bytes) the careful path
+// takes one code at a time: bits fetched byte by byte across
 // feed calls, matches copied up to the window's end at a time with the
 // window's wrap. Both give the same bytes.
 #include "viewer/decoders/inflate.h"
@@ -141,10 +142,11 @@ uint16_t CopyMatch(uint32_t length, uint32_t distance) {
 }
 
 // At most two refills per step read up to 15 bytes past the step's start;
-// two literal pairs, or one and a match (with the 16 bytes at its start,
-// see CopyFar), take at most 262 bytes of the window.
+// two literal pairs take at most 4 bytes of the window, and a match is
+// copied there only while it and the 16 bytes at its start (see CopyFar)
+// fit, else it goes to CopyMatch and the fast path ends.
 constexpr uint32_t kFastInput = 16;
-constexpr uint32_t kFastOutput = 262;
+constexpr uint32_t kFastOutput = 4;
 // Fast-path results besides the inflater's codes.
 constexpr uint16_t kFastLeft = 0xFFFF;  // the range or the window is nearly used up
 constexpr uint16_t kBlockEnd = 0;
@@ -172,19 +174,21 @@ LYV_INLINE void CopyForward(uint8_t* out, const uint8_t* from, uint32_t length) 
   CopyPiece<n>(out + length - n, from + length - n);
 }
 
-// Repeats one byte (a match at distance 1): 16 or 8 bytes at a time, the
-// last piece ending exactly at the end.
+// Repeats one byte (a match at distance 1): 32, 16 or 8 bytes at a time,
+// the last piece ending exactly at the end.
 LYV_INLINE void FillRun(uint8_t* out, uint8_t value, uint32_t length) {
-  uint8_t piece[16];
-  std::memset(piece, value, 16);
   if (length >= 16) {
-    uint32_t i = 0;
-    do {
-      std::memcpy(out + i, piece, 16);
-      i += 16;
-    } while (i + 16 < length);
-    std::memcpy(out + length - 16, piece, 16);
+    const __m128i piece = _mm_set1_epi8(static_cast<char>(value));
+    uint8_t* const last = out + length - 16;
+    for (; out + 16 < last; out += 32) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), piece);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), piece);
+    }
+    if (out < last) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), piece);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), piece);
   } else if (length >= 8) {
+    uint8_t piece[8];
+    std::memset(piece, value, 8);
     std::memcpy(out, piece, 8);
     std::memcpy(out + length - 8, piece, 8);
   } else {
@@ -247,22 +251,54 @@ LYV_INLINE void CopyShort(uint8_t* out, const uint8_t* from, uint32_t length) {
                    _mm_or_si128(_mm_and_si128(mask, source), _mm_andnot_si128(mask, there)));
 }
 
+// CopyForward<16> two pieces a step: each piece is loaded after the one
+// before it is stored, as a source 16 bytes behind reads that one.
+LYV_INLINE void CopyLong(uint8_t* out, const uint8_t* from, uint32_t length) {
+  const ptrdiff_t apart = from - out;
+  uint8_t* const last = out + length - 16;
+  for (; out + 16 < last; out += 32) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + apart)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 16 + apart)));
+  }
+  if (out < last)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + apart)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(last), _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + apart)));
+}
+
 // Copies a match from a source at least 16 bytes behind it, or at least 16
 // bytes after it; the source and the 16 bytes at the match lie inside the
 // window, and nothing after the match changes.
 LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
   if (length <= 16) {
     CopyShort(out, from, length);
+  } else if (length <= 48) {
+    // Three pieces in order, the middle one at 16 or, up to 32 bytes, at
+    // the last one's place: no branch on the length.
+    const uint32_t middle = length < 32 ? length - 16 : 16;
+    CopyPiece<16>(out, from);
+    CopyPiece<16>(out + middle, from + middle);
+    CopyPiece<16>(out + length - 16, from + length - 16);
   } else {
-    CopyForward<16>(out, from, length);
+    CopyLong(out, from, length);
   }
 }
 
 // Decodes codes while the range and the window have room for a whole step;
-// the caller sees that they have room for the first. The next code's entry is looked up before each refill: a refill only adds
-// bits above the ones there, so the lookup need not wait for its load. The
-// bit count is kept in the low byte of count, whole entries are subtracted
-// from it (their low byte is the bits to drop) and the bits above are junk.
+// the caller sees that they have room for the first.
+//
+// How it goes: the bit count is kept in the low byte of count, whole
+// entries are subtracted from it (their low byte is the bits to drop) and
+// the bits above are junk. A refill loads eight bytes and leaves all 64
+// bits of the buffer as input, though it counts only 56 or more: the bits
+// above the count are the next input bits, loaded again by the next
+// refill. So a step that starts right after a refill has 64 bits: two
+// root entries (literals or literal pairs) and a lookup, or a match (its
+// length, distance and extra bits take at most 48) and a lookup, all
+// without a refill in between. The next code's entry is looked up before
+// each refill: a refill only adds bits above the ones there, so the lookup
+// need not wait for its load. A match that comes near the window's end
+// ends the fast path through CopyMatch (see kFastOutput).
 template <bool windowFilled>
 LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   const uint32_t* const distanceTable = literalTable + kLiteralTableEntries;
@@ -275,6 +311,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   uint64_t bits = work.bitBuffer;
   uint32_t count = work.bitCount;
   uint16_t result = kFastLeft;
+  uint32_t spilledLength = 0, spilledDistance = 0;  // a match left to CopyMatch
 
 // Whole bytes up to at least 56 bits (see NeedBits).
 #define LYV_REFILL()                            \
@@ -289,11 +326,16 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
     count -= (entry);            \
   } while (false)
 #define LYV_LOOKUP() literalTable[bits & literalMask]
+// A length or distance: base + extra bits. A base entry's kind bits are
+// zero, so bits 8-13 are its code length and a 64-bit shift needs no mask.
+#define LYV_BASE(entry) \
+  (EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> (((entry) >> 8) & 63)))
 
   LYV_REFILL();
   uint32_t entry = LYV_LOOKUP();
   while (in <= inLimit && pos <= kInflateWindowBytes - kFastOutput) {
-    // At least 56 bits here.
+    // All 64 bits are input here: a refill leaves the bits above the count
+    // as the next input bits, and nothing was taken since.
     if (entry & kEntryLiteral) {
       // Two root entries of at most kLiteralRootBits and a lookup fit. A
       // pair writes its second literal after the first; a single literal
@@ -316,40 +358,53 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
         pos += 1 + pair;
         continue;
       }
+      // A match after one root entry: a refill, so that the match starts
+      // with all 64 bits, as at the top of the loop.
+      LYV_REFILL();
     }
-    // At least 45 bits: a literal from a sub-table and a lookup, or a length
-    // with its extra bits (20) and a distance lookup (8).
-    if (entry & kEntryLink) {
-      entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
-      if (entry & kEntryLiteral) {
-        const uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
+    // All 64 bits are input here (see above): a literal from a sub-table
+    // and a lookup, or a length (at most 20 bits with its extra bits), a
+    // distance (28) and the next lookup (11) fit without a refill.
+    // Anything but a length from the root (one test on the common path): a
+    // sub-table, the block's end or an invalid code.
+    if (entry & (kEntryLink | kEntryEnd | kEntryInvalid)) {
+      if (entry & kEntryLink) {
+        entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
+        if (entry & kEntryLiteral) {
+          const uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
+          LYV_DROP(entry);
+          entry = LYV_LOOKUP();
+          LYV_REFILL();
+          window[pos++] = literal;
+          continue;
+        }
+      }
+      if (entry & (kEntryEnd | kEntryInvalid)) {
+        if (entry & kEntryInvalid) return kInflateBadData;
         LYV_DROP(entry);
-        entry = LYV_LOOKUP();
-        LYV_REFILL();
-        window[pos++] = literal;
-        continue;
+        result = kBlockEnd;
+        break;
       }
     }
-    if (entry & (kEntryEnd | kEntryInvalid)) {
-      if (entry & kEntryInvalid) return kInflateBadData;
-      LYV_DROP(entry);
-      result = kBlockEnd;
-      break;
-    }
-    const uint32_t length =
-        EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
+    const uint32_t length = LYV_BASE(entry);
     LYV_DROP(entry);
     entry = distanceTable[bits & distanceMask];
-    // Bits for the distance with its extra bits and the next lookup.
-    LYV_REFILL();
-    if (entry & kEntryLink)
-      entry = distanceTable[EntryValue(entry) + ((bits >> kDistanceRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
-    if (entry & kEntryInvalid) return kInflateBadData;
-    const uint32_t distance =
-        EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry));
+    if (entry & (kEntryLink | kEntryInvalid)) {
+      if (entry & kEntryLink)
+        entry = distanceTable[EntryValue(entry) + ((bits >> kDistanceRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
+      if (entry & kEntryInvalid) return kInflateBadData;
+    }
+    const uint32_t distance = LYV_BASE(entry);
     LYV_DROP(entry);
     // A distance may not reach before the first byte of the stream.
     if (!windowFilled && distance > pos) return kInflateBadData;
+    // A match that comes within 16 bytes of the window's end is the careful
+    // path's (one or two a window): the window is full before it is done.
+    if (pos + length > kInflateWindowBytes - 16) {
+      spilledLength = length;
+      spilledDistance = distance;
+      break;
+    }
     // The next step's lookup and refill go ahead of the copy.
     entry = LYV_LOOKUP();
     LYV_REFILL();
@@ -371,15 +426,20 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
 #undef LYV_REFILL
 #undef LYV_DROP
 #undef LYV_LOOKUP
+#undef LYV_BASE
   inflate.inputPos = static_cast<uint32_t>(in - inflate.input);
   inflate.windowPos = pos;
   work.bitBuffer = bits;
   work.bitCount = count & 0xFF;
-  // kFastOutput keeps the window from filling here; should it, it goes to
-  // the sink as on the careful path.
+  // Literals may fill the window to its end; it goes to the sink as on the
+  // careful path, and so does a match copied there.
   if (pos == kInflateWindowBytes) {
     const uint16_t sunk = FlushWindow();
     if (sunk != 0) return sunk;
+  }
+  if (spilledLength != 0) {
+    const uint16_t copied = CopyMatch(spilledLength, spilledDistance);
+    if (copied != 0) return copied;
   }
   return result;
 }

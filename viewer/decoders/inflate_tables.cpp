@@ -46,23 +46,34 @@ uint32_t SymbolOf(CodeKind kind, uint32_t symbol) {
 }
 
 // Root entries of a literal whose code leaves room for a whole second
-// literal code become pairs. The entry at the remaining bits (with the
+// literal code become pairs. A first literal of code length n (in the
+// canonical order, shortest first) has its entries at its reversed code
+// plus every k << n, and the entry at k (the remaining bits with the
 // higher bits zero) serves every pattern of those bits when its code fits
 // them; the first literal and its length are kept in every entry, so
-// entries already paired still tell them.
-void PairLiterals(uint32_t* table, uint32_t rootBits) {
-  const uint32_t rootSize = 1u << rootBits;
-  for (uint32_t i = 0; i < rootSize; ++i) {
-    // Without branches: whether an entry pairs is a matter of chance.
-    const uint32_t first = table[i];
-    const uint32_t firstLength = EntryCodeLength(first);
-    const uint32_t second = table[i >> firstLength];
-    const bool pairs = ((first & (kEntryLiteral | kEntryLink)) == kEntryLiteral) &
-                       ((second & (kEntryLiteral | kEntryLink)) == kEntryLiteral) &
-                       (firstLength + EntryCodeLength(second) <= rootBits);
-    const uint32_t pair = (first & 0x00FF0F00) | kEntryLiteral | kEntryPair | (second & 0x00FF0000) << 8 |
-                          (firstLength + EntryCodeLength(second));
-    table[i] = pairs ? pair : first;
+// entries already paired still tell them. Literals too long to leave room
+// for the shortest one are not visited.
+struct RootLiterals {
+  uint16_t reversed[256];
+  uint8_t length[256];
+  uint32_t count = 0;
+};
+
+void PairLiterals(uint32_t* table, uint32_t rootBits, const RootLiterals& literals) {
+  if (literals.count == 0) return;
+  const uint32_t shortest = literals.length[0];
+  for (uint32_t s = 0; s < literals.count && literals.length[s] + shortest <= rootBits; ++s) {
+    const uint32_t firstLength = literals.length[s];
+    const uint32_t first = table[literals.reversed[s]];
+    for (uint32_t k = 0; k < 1u << (rootBits - firstLength); ++k) {
+      // Without branches: whether an entry pairs is a matter of chance.
+      const uint32_t second = table[k];
+      const bool pairs = ((second & (kEntryLiteral | kEntryLink)) == kEntryLiteral) &
+                         (firstLength + EntryCodeLength(second) <= rootBits);
+      const uint32_t pair = (first & 0x00FF0F00) | kEntryLiteral | kEntryPair | (second & 0x00FF0000) << 8 |
+                            (firstLength + EntryCodeLength(second));
+      table[literals.reversed[s] | k << firstLength] = pairs ? pair : first;
+    }
   }
 }
 
@@ -122,6 +133,7 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
   uint32_t next = rootSize;               // first free entry after the tables so far
   uint32_t linkPrefix = rootSize;         // root prefix of the current sub-table (none yet)
   uint32_t linkStart = 0, linkBits = 0;
+  RootLiterals literals;
   for (uint32_t i = 0; i < coded; ++i) {
     const uint32_t symbol = sorted[i];
     const uint32_t length = lengths[symbol];
@@ -129,6 +141,10 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
     const uint32_t reversed = Reversed(code, length);
     if (length <= rootBits) {
       for (uint32_t j = reversed; j < rootSize; j += 1u << length) table[j] = entry;
+      if (kind == CodeKind::literalLength && symbol < 256) {
+        literals.reversed[literals.count] = static_cast<uint16_t>(reversed);
+        literals.length[literals.count++] = static_cast<uint8_t>(length);
+      }
     } else {
       const uint32_t prefix = reversed & (rootSize - 1);
       if (prefix != linkPrefix) {
@@ -156,7 +172,7 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
     ++code;
     if (i + 1 < coded) code <<= lengths[sorted[i + 1]] - length;
   }
-  if (kind == CodeKind::literalLength) PairLiterals(table, rootBits);
+  if (kind == CodeKind::literalLength) PairLiterals(table, rootBits, literals);
   return kCodeBuilt;
 }
 
