@@ -87,13 +87,15 @@ void DropBits(uint32_t n) {
 
 uint32_t PeekBits(uint32_t n) { return static_cast<uint32_t>(work.bitBuffer) & ((1u << n) - 1); }
 
-// Looks up the next code; the entry is final once its code length is there.
+// Looks up the next code; the entry is final once its code is there (a
+// literal's whole drop: a pair's second code is there in any stream that
+// goes on, as the code after the first literal is no shorter).
 uint16_t DecodeEntry(const uint32_t* table, uint32_t rootBits, uint32_t& entry) {
   for (;;) {
     uint32_t e = table[PeekBits(rootBits)];
     if (e & kEntryLink)
       e = table[EntryValue(e) + ((work.bitBuffer >> rootBits) & ((1u << EntryCodeLength(e)) - 1))];
-    if (EntryCodeLength(e) <= work.bitCount) {
+    if ((EntryIsLiteral(e) ? EntryDrop(e) : EntryCodeLength(e)) <= work.bitCount) {
       entry = e;
       return 0;
     }
@@ -220,7 +222,19 @@ LYV_INLINE void CopyAhead(uint8_t* out, uint32_t distance, uint32_t length) {
 // each refill: a refill only adds bits above the ones there, so the lookup
 // need not wait for its load. The output needs one test a step: a step
 // begun inside the piece ends inside the slack behind it.
-template <bool windowFilled>
+// The root index after a literal entry's code (see LYV_LOOKUP_AFTER).
+template <bool bmi>
+LYV_INLINE uint32_t NextIndex(uint64_t bits, uint32_t entry) {
+  if constexpr (bmi) {
+    uint64_t index;
+    asm("bextr %2, %1, %0" : "=r"(index) : "r"(bits), "r"(uint64_t{entry}));
+    return static_cast<uint32_t>(index);
+  } else {
+    return static_cast<uint32_t>(bits >> (entry & 63)) & ((1u << kLiteralRootBits) - 1);
+  }
+}
+
+template <bool bmi, bool windowFilled>
 LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   const uint32_t* const distanceTable = literalTable + kLiteralTableEntries;
   constexpr uint32_t literalMask = (1u << kLiteralRootBits) - 1;
@@ -247,17 +261,21 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
     count -= (entry);            \
   } while (false)
 #define LYV_LOOKUP() literalTable[bits & literalMask]
-// A length or distance: base + extra bits. A base entry's kind bits are
-// zero, so bits 8-13 are its code length and a 64-bit shift needs no mask.
+// A length or distance: base + extra bits.
 #define LYV_BASE(entry) \
-  (EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> (((entry) >> 8) & 63)))
+  (EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry)))
+// The root entry after a literal entry's code, from the bits before it is
+// dropped: its bits 0-15 are the start and width of the lookup (see
+// inflate_tables.h), so with BMI one bextr finds the index; without it the
+// root's second copy lets a pair's one bit more be masked off.
+#define LYV_LOOKUP_AFTER(entry) literalTable[NextIndex<bmi>(bits, entry)]
 // A root literal entry: both its bytes (a single literal holds its value
-// twice), the second one counted only for a pair.
+// twice), the second one counted only for a pair (width kLiteralRootBits + 1).
 #define LYV_PUT_LITERALS(entry)                                         \
   do {                                                                  \
     const uint16_t twoBytes = static_cast<uint16_t>(EntryValue(entry)); \
     std::memcpy(out, &twoBytes, 2);                                     \
-    out += 1 + (((entry) / kEntryPair) & 1);                            \
+    out += 1 + (((entry) >> 10) & 1);                                   \
   } while (false)
 
   LYV_REFILL();
@@ -265,16 +283,16 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   while (in <= inLimit && out < outLimit) {
     // All 64 bits are input here: a refill leaves the bits above the count
     // as the next input bits, and nothing was taken since.
-    if (entry & kEntryLiteral) {
+    if (EntryIsLiteral(entry)) {
       // Two root entries of at most kLiteralRootBits and a lookup fit.
       uint32_t literals = entry;
-      LYV_DROP(entry);
-      entry = LYV_LOOKUP();
+      entry = LYV_LOOKUP_AFTER(literals);
+      LYV_DROP(literals);
       LYV_PUT_LITERALS(literals);
-      if (entry & kEntryLiteral) {
+      if (EntryIsLiteral(entry)) {
         literals = entry;
-        LYV_DROP(entry);
-        entry = LYV_LOOKUP();
+        entry = LYV_LOOKUP_AFTER(literals);
+        LYV_DROP(literals);
         LYV_REFILL();
         LYV_PUT_LITERALS(literals);
         continue;
@@ -291,7 +309,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
     if (entry & (kEntryLink | kEntryEnd | kEntryInvalid)) {
       if (entry & kEntryLink) {
         entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
-        if (entry & kEntryLiteral) {
+        if (EntryIsLiteral(entry)) {
           const uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
           LYV_DROP(entry);
           entry = LYV_LOOKUP();
@@ -329,6 +347,7 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
 #undef LYV_DROP
 #undef LYV_LOOKUP
 #undef LYV_BASE
+#undef LYV_LOOKUP_AFTER
 #undef LYV_PUT_LITERALS
   inflate.inputPos = static_cast<uint32_t>(in - inflate.input);
   inflate.outputPos = static_cast<uint32_t>(out - buffer);
@@ -341,10 +360,10 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
 // shifts and bit masks (no flags, no count register), taken when the
 // processor has them. Both give the same bytes.
 uint16_t DecodeFastPlain(const uint32_t* literalTable) {
-  return work.windowFilled ? DecodeFastBody<true>(literalTable) : DecodeFastBody<false>(literalTable);
+  return work.windowFilled ? DecodeFastBody<false, true>(literalTable) : DecodeFastBody<false, false>(literalTable);
 }
 __attribute__((target("bmi,bmi2"))) uint16_t DecodeFastBmi2(const uint32_t* literalTable) {
-  return work.windowFilled ? DecodeFastBody<true>(literalTable) : DecodeFastBody<false>(literalTable);
+  return work.windowFilled ? DecodeFastBody<true, true>(literalTable) : DecodeFastBody<true, false>(literalTable);
 }
 using DecodeFastProc = uint16_t (*)(const uint32_t*);
 bool HasBmi2() { return __builtin_cpu_supports("bmi2"); }
@@ -364,10 +383,10 @@ uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable
     uint32_t entry = 0;
     result = DecodeEntry(literalTable, kLiteralRootBits, entry);
     if (result != 0) return result;
-    if (entry & kEntryLiteral) {
-      // One literal at a time, also from a pair.
-      DropBits(EntryCodeLength(entry));
+    if (EntryIsLiteral(entry)) {
+      DropBits(EntryDrop(entry));
       PutByte(EntryLiteral(entry));
+      if (EntryIsPair(entry)) PutByte(static_cast<uint8_t>(EntryValue(entry) >> 8));
       continue;
     }
     if (entry & kEntryEnd) {
