@@ -9,11 +9,13 @@
 // Codes are decoded on a fast path while at least kFastInput bytes of the
 // range are left and the write point is inside the piece: the bit buffer is
 // refilled eight bytes at a time, up to two literals or literal pairs, or
-// one match, are taken per refill and matches are copied in whole 16-byte
-// pieces that may run up to 31 bytes past the match (into bytes not yet
-// written, or the slack behind the piece). Near the end of the range the
-// careful path takes one code at a time: bits fetched byte by byte across
-// feed calls, matches copied byte by byte. Both give the same bytes.
+// one match, are taken per refill (a literal's entry gives the next
+// lookup's start and width, one bextr with BMI) and matches are copied in
+// whole 16-byte pieces that may run up to 31 bytes past the match (into
+// bytes not yet written, or the slack behind the piece). Near the end of
+// the range the careful path takes one code at a time: bits fetched byte by
+// byte across feed calls, matches copied byte by byte. Both give the same
+// bytes.
 #include "viewer/decoders/inflate.h"
 
 #include <emmintrin.h>
@@ -366,7 +368,7 @@ __attribute__((target("bmi,bmi2"))) uint16_t DecodeFastBmi2(const uint32_t* lite
   return work.windowFilled ? DecodeFastBody<true, true>(literalTable) : DecodeFastBody<true, false>(literalTable);
 }
 using DecodeFastProc = uint16_t (*)(const uint32_t*);
-bool HasBmi2() { return __builtin_cpu_supports("bmi2"); }
+bool HasBmi2() { return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"); }
 DecodeFastProc DecodeFast = HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
 
 // Decodes literals and matches up to the end of the block.
