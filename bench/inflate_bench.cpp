@@ -1,7 +1,8 @@
 // The inflate cases: the image data of two 12-megapixel PNG files made with
 // ImageMagick (the photo-like plasma and a screenshot-like picture of text
 // and flat areas), inflated by ours through a feed over the IDAT chunks as the
-// PNG decoder gives them, and by zlib's raw inflate, both into a 32 KB buffer;
+// PNG decoder gives them, into its output buffer (the 32 KB window and a
+// 64 KB piece), and by zlib's raw inflate into a 32 KB buffer;
 // with libdeflate, also by its whole-buffer decompressor into one buffer for
 // all the output (touched once beforehand, so that no page is new to it).
 #include <zlib.h>
@@ -92,16 +93,16 @@ uint16_t FeedPieces() {
   return 0;
 }
 
-uint16_t CountBytes(uint32_t count) {
+uint16_t CountBytes(const uint8_t*, uint32_t count) {
   delivered += count;
   return 0;
 }
 
-bool InflateOurs(const IdatStream& stream, Bytes& window) {
+bool InflateOurs(const IdatStream& stream, Bytes& buffer) {
   current = &stream;
   nextPiece = 0;
   delivered = 0;
-  viewer::inflate.inflateWindow = window.data();
+  viewer::inflate.inflateBuffer = buffer.data();
   viewer::inflate.inflateFeed = FeedPieces;
   viewer::inflate.inflateSink = CountBytes;
   viewer::inflate.inputPos = viewer::inflate.inputEnd = 0;
@@ -147,6 +148,7 @@ bool AddInflateCases(const fs::path& folder, std::vector<BenchCase>& cases) {
     std::fprintf(stderr, "lyvbench: cannot make the PNG files for inflate (ImageMagick's convert is needed)\n");
     return false;
   }
+  static Bytes buffer(viewer::kInflateBufferBytes);
   static Bytes window(viewer::kInflateWindowBytes);
   struct Case {
     const char* file;
@@ -158,11 +160,11 @@ bool AddInflateCases(const fs::path& folder, std::vector<BenchCase>& cases) {
       std::fprintf(stderr, "lyvbench: no image data in %s\n", c.file);
       return false;
     }
-    cases.push_back({c.name, [stream] { return InflateOurs(*stream, window); },
+    cases.push_back({c.name, [stream] { return InflateOurs(*stream, buffer); },
                      [stream] { return InflateTheirs(*stream, window); }});
 #ifdef LYV_HAVE_LIBDEFLATE
     auto* output = new Bytes(stream->rawBytes, 1);  // lives as long as the cases
-    cases.push_back({std::string(c.name) + "_libdeflate", [stream] { return InflateOurs(*stream, window); },
+    cases.push_back({std::string(c.name) + "_libdeflate", [stream] { return InflateOurs(*stream, buffer); },
                      [stream, output] { return InflateLibdeflate(*stream, *output); }});
 #endif
   }

@@ -26,9 +26,9 @@ struct FuzzFeed {
   size_t at = 0;
   uint32_t seed = 0;  // 0: one range for everything
   Bytes piece;
-  Bytes window = Bytes(viewer::kInflateWindowBytes);
+  Bytes buffer = Bytes(viewer::kInflateBufferBytes);
   Bytes output;
-  bool lastPiece = false;  // a piece shorter than a window has been delivered
+  bool lastPiece = false;  // a piece shorter than a whole one has been delivered
 };
 FuzzFeed feed;
 
@@ -49,10 +49,11 @@ uint16_t Feed() {
   return 0;
 }
 
-uint16_t Sink(uint32_t count) {
-  if (count > viewer::kInflateWindowBytes || feed.lastPiece) std::abort();
-  if (count < viewer::kInflateWindowBytes) feed.lastPiece = true;
-  feed.output.insert(feed.output.end(), feed.window.begin(), feed.window.begin() + count);
+uint16_t Sink(const uint8_t* bytes, uint32_t count) {
+  if (count > viewer::kInflatePieceBytes || feed.lastPiece) std::abort();
+  if (bytes < feed.buffer.data() || bytes + count > feed.buffer.data() + feed.buffer.size()) std::abort();
+  if (count < viewer::kInflatePieceBytes) feed.lastPiece = true;
+  feed.output.insert(feed.output.end(), bytes, bytes + count);
   return feed.output.size() > kMaxOutput ? 100 : 0;
 }
 
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   feed.seed = data[size - 1];
   feed.output.clear();
   feed.lastPiece = false;
-  viewer::inflate.inflateWindow = feed.window.data();
+  viewer::inflate.inflateBuffer = feed.buffer.data();
   viewer::inflate.inflateFeed = Feed;
   viewer::inflate.inflateSink = Sink;
   viewer::inflate.input = nullptr;

@@ -1,17 +1,21 @@
 // The inflater. Input bits come from the feed's range into a 64-bit bit
-// buffer (least significant bit first); decoded bytes go into the 32 KB
-// window, which is handed to the sink each time it fills and once more, with
-// what is left, at the end of the stream.
+// buffer (least significant bit first); decoded bytes go straight on in the
+// caller's output buffer: the window (the last 32 KB of output) lies whole
+// behind the write point, so a match's source is always out - distance.
+// Each time the write point passes the end of a piece, the piece goes to the
+// sink and the window, with what ran past the piece's end, moves down to
+// the buffer's start (one copy of 32 KB a piece).
 //
 // Codes are decoded on a fast path while at least kFastInput bytes of the
-// range and kFastOutput bytes of the window are left: the bit buffer is
+// range are left and the write point is inside the piece: the bit buffer is
 // refilled eight bytes at a time, up to two literals or literal pairs, or
-// one match, are taken per refill and matches are copied in pieces that
-// leave every byte after the match as it was. Near the end of the range or
-// the window (a match that would reach its last 16 bytes) the careful path
-// takes one code at a time: bits fetched byte by byte across
-// feed calls, matches copied up to the window's end at a time with the
-// window's wrap. Both give the same bytes.
+// one match, are taken per refill (a literal's entry gives the next
+// lookup's start and width, one bextr with BMI) and matches are copied in
+// whole 16-byte pieces that may run up to 31 bytes past the match (into
+// bytes not yet written, or the slack behind the piece). Near the end of
+// the range the careful path takes one code at a time: bits fetched byte by
+// byte across feed calls, matches copied byte by byte. Both give the same
+// bytes.
 #include "viewer/decoders/inflate.h"
 
 #include <emmintrin.h>
@@ -28,12 +32,19 @@ InflateState inflate;
 
 namespace {
 
-constexpr uint32_t kWindowMask = kInflateWindowBytes - 1;
+// The buffer's parts: the window, then the piece from kPieceStart to kPieceEnd.
+constexpr uint32_t kPieceStart = kInflateWindowBytes;
+constexpr uint32_t kPieceEnd = kPieceStart + kInflatePieceBytes;
+// A code begun inside the piece writes at most a longest match and the 31
+// bytes a fast copy may run past it.
+static_assert(kInflateSlackBytes >= 258 + 31);
+// The window and the bytes past the piece move down without overlapping.
+static_assert(kInflatePieceBytes >= kInflateWindowBytes + kInflateSlackBytes);
 
 struct InflateWork {
   uint64_t bitBuffer = 0;  // bits above bitCount are zero or the next input byte's
   uint32_t bitCount = 0;
-  bool windowFilled = false;  // the window has wrapped: every distance reaches output
+  bool windowFilled = false;  // a piece has gone: every distance reaches output
 };
 InflateWork work;
 
@@ -78,13 +89,15 @@ void DropBits(uint32_t n) {
 
 uint32_t PeekBits(uint32_t n) { return static_cast<uint32_t>(work.bitBuffer) & ((1u << n) - 1); }
 
-// Looks up the next code; the entry is final once its code length is there.
+// Looks up the next code; the entry is final once its code is there (a
+// literal's whole drop: a pair's second code is there in any stream that
+// goes on, as the code after the first literal is no shorter).
 uint16_t DecodeEntry(const uint32_t* table, uint32_t rootBits, uint32_t& entry) {
   for (;;) {
     uint32_t e = table[PeekBits(rootBits)];
     if (e & kEntryLink)
       e = table[EntryValue(e) + ((work.bitBuffer >> rootBits) & ((1u << EntryCodeLength(e)) - 1))];
-    if (EntryCodeLength(e) <= work.bitCount) {
+    if ((EntryIsLiteral(e) ? EntryDrop(e) : EntryCodeLength(e)) <= work.bitCount) {
       entry = e;
       return 0;
     }
@@ -103,52 +116,37 @@ uint16_t TakeBase(uint32_t entry, uint32_t& value) {
   return 0;
 }
 
-uint16_t FlushWindow() {
-  inflate.windowPos = 0;
+// Once the write point has passed the piece's end: the piece goes to the
+// sink, and the window behind the piece's end, with the bytes written past
+// it, moves down in front of the next piece.
+uint16_t MakeRoom() {
+  if (inflate.outputPos < kPieceEnd) return 0;
+  uint8_t* const buffer = inflate.inflateBuffer;
+  const uint16_t result = inflate.inflateSink(buffer + kPieceStart, kInflatePieceBytes);
+  std::memcpy(buffer, buffer + kInflatePieceBytes, inflate.outputPos - kInflatePieceBytes);
+  inflate.outputPos -= kInflatePieceBytes;
   work.windowFilled = true;
-  return inflate.inflateSink(kInflateWindowBytes);
+  return result;
 }
 
-uint16_t PutByte(uint8_t value) {
-  inflate.inflateWindow[inflate.windowPos++] = value;
-  return inflate.windowPos == kInflateWindowBytes ? FlushWindow() : 0;
-}
-
-// Defined with the fast path's copies below.
-void CopyWithinWindow(uint8_t* out, const uint8_t* from, uint32_t length);
+// The write point is inside the piece (MakeRoom was called since the last
+// code): a whole match fits before the buffer's end.
+void PutByte(uint8_t value) { inflate.inflateBuffer[inflate.outputPos++] = value; }
 
 uint16_t CopyMatch(uint32_t length, uint32_t distance) {
   // A distance may not reach before the first byte of the stream.
-  if (!work.windowFilled && distance > inflate.windowPos) return kInflateBadData;
-  uint8_t* const window = inflate.inflateWindow;
-  // Up to the window's end, where the sink takes it; a source that reaches
-  // the window's end goes on at its start.
-  while (length > 0) {
-    const uint32_t room = kInflateWindowBytes - inflate.windowPos;
-    const uint32_t n = length < room ? length : room;
-    uint8_t* const out = window + inflate.windowPos;
-    const uint32_t from = (inflate.windowPos - distance) & kWindowMask;
-    const uint32_t head = n < kInflateWindowBytes - from ? n : kInflateWindowBytes - from;
-    CopyWithinWindow(out, window + from, head);
-    if (n > head) CopyWithinWindow(out + head, window, n - head);
-    inflate.windowPos += n;
-    length -= n;
-    if (inflate.windowPos == kInflateWindowBytes) {
-      const uint16_t result = FlushWindow();
-      if (result != 0) return result;
-    }
-  }
+  if (!work.windowFilled && distance > inflate.outputPos - kPieceStart) return kInflateBadData;
+  uint8_t* const out = inflate.inflateBuffer + inflate.outputPos;
+  const uint8_t* const from = out - distance;
+  for (uint32_t i = 0; i < length; ++i) out[i] = from[i];
+  inflate.outputPos += length;
   return 0;
 }
 
-// At most two refills per step read up to 15 bytes past the step's start;
-// two literal pairs take at most 4 bytes of the window, and a match is
-// copied there only while it and the 16 bytes at its start (see CopyFar)
-// fit, else it goes to CopyMatch and the fast path ends.
+// At most two refills per step read up to 15 bytes past the step's start.
 constexpr uint32_t kFastInput = 16;
-constexpr uint32_t kFastOutput = 4;
 // Fast-path results besides the inflater's codes.
-constexpr uint16_t kFastLeft = 0xFFFF;  // the range or the window is nearly used up
+constexpr uint16_t kFastLeft = 0xFFFF;  // the range is nearly used up, or the piece is full
 constexpr uint16_t kBlockEnd = 0;
 
 #define LYV_INLINE inline __attribute__((always_inline))
@@ -160,132 +158,59 @@ LYV_INLINE void CopyPiece(uint8_t* to, const uint8_t* from) {
   std::memcpy(to, piece, n);
 }
 
-// Copies pieces of n bytes forward, the last one ending exactly at the end
-// (length >= n). With the source at least n bytes away, before or after the
-// destination, every byte read holds what a byte-by-byte copy would read, and
-// nothing after the match is touched.
-template <uint32_t n>
-LYV_INLINE void CopyForward(uint8_t* out, const uint8_t* from, uint32_t length) {
-  uint32_t i = 0;
-  do {
-    CopyPiece<n>(out + i, from + i);
-    i += n;
-  } while (i + n < length);
-  CopyPiece<n>(out + length - n, from + length - n);
+LYV_INLINE void PutPiece16(uint8_t* to, __m128i piece) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), piece);
 }
 
-// Repeats one byte (a match at distance 1): 32, 16 or 8 bytes at a time,
-// the last piece ending exactly at the end.
-LYV_INLINE void FillRun(uint8_t* out, uint8_t value, uint32_t length) {
-  if (length >= 16) {
-    const __m128i piece = _mm_set1_epi8(static_cast<char>(value));
-    uint8_t* const last = out + length - 16;
-    for (; out + 16 < last; out += 32) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), piece);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), piece);
-    }
-    if (out < last) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), piece);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), piece);
-  } else if (length >= 8) {
-    uint8_t piece[8];
-    std::memset(piece, value, 8);
-    std::memcpy(out, piece, 8);
-    std::memcpy(out + length - 8, piece, 8);
-  } else {
-    for (uint32_t i = 0; i < length; ++i) out[i] = value;
-  }
-}
-
-// Copies a match inside the window, byte for byte as the careful path does:
-// from = out - distance (a source behind it) or a source after it (one that
-// wrapped around the window's end); neither runs past the window.
-LYV_INLINE void CopyWithin(uint8_t* out, const uint8_t* from, uint32_t length) {
-  const uint32_t apart = static_cast<uint32_t>(from < out ? out - from : from - out);
-  if (apart >= 16 && length >= 16) {
-    CopyForward<16>(out, from, length);
-  } else if (apart >= 8 && length >= 8) {
-    CopyForward<8>(out, from, length);
-  } else if (apart >= 8 && length >= 4) {
-    CopyPiece<4>(out, from);
-    CopyPiece<4>(out + length - 4, from + length - 4);
-  } else if (from + 1 == out) {
-    FillRun(out, out[-1], length);
-  } else if (from < out && length > 8) {
-    // A short period: the first bytes one by one, then the pattern repeats
-    // at a multiple of the distance of at least 8.
-    const uint32_t distance = apart;
-    const uint32_t period = distance * ((8 + distance - 1) / distance);
-    const uint32_t first = length < period ? length : period;
-    for (uint32_t i = 0; i < first; ++i) out[i] = from[i];
-    if (length - first >= 8) {
-      CopyForward<8>(out + first, out + first - period, length - first);
-    } else {
-      for (uint32_t i = first; i < length; ++i) out[i] = out[i - period];
-    }
-  } else {
-    for (uint32_t i = 0; i < length; ++i) out[i] = from[i];
-  }
-}
-
-void CopyWithinWindow(uint8_t* out, const uint8_t* from, uint32_t length) { CopyWithin(out, from, length); }
-
-// The first n bytes of 16 set, for n = 0..16.
-struct ByteMasks {
-  alignas(16) uint8_t mask[17][16];
-  constexpr ByteMasks() : mask{} {
-    for (int n = 0; n <= 16; ++n)
-      for (int i = 0; i < 16; ++i) mask[n][i] = i < n ? 0xFF : 0;
+// For a distance under 16: the shortest multiple of it of at least 16.
+struct ShortPeriods {
+  uint8_t period[16];
+  constexpr ShortPeriods() : period{} {
+    for (uint32_t d = 1; d < 16; ++d) period[d] = static_cast<uint8_t>(d * ((16 + d - 1) / d));
   }
 };
-constexpr ByteMasks kByteMasks;
+constexpr ShortPeriods kShortPeriods;
 
-// Copies a match of at most 16 bytes from a source at least 16 bytes behind
-// it, or after it: 16 bytes of the source blended with the 16 bytes there,
-// so the bytes after the match are written back as they were, and no branch
-// depends on the length.
-LYV_INLINE void CopyShort(uint8_t* out, const uint8_t* from, uint32_t length) {
-  const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.mask[length]));
-  const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_or_si128(_mm_and_si128(mask, source), _mm_andnot_si128(mask, there)));
-}
-
-// CopyForward<16> two pieces a step: each piece is loaded after the one
-// before it is stored, as a source 16 bytes behind reads that one.
-LYV_INLINE void CopyLong(uint8_t* out, const uint8_t* from, uint32_t length) {
-  const ptrdiff_t apart = from - out;
-  uint8_t* const last = out + length - 16;
-  for (; out + 16 < last; out += 32) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + apart)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 16 + apart)));
-  }
-  if (out < last)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + apart)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(last), _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + apart)));
-}
-
-// Copies a match from a source at least 16 bytes behind it, or at least 16
-// bytes after it; the source and the 16 bytes at the match lie inside the
-// window, and nothing after the match changes.
-LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
-  if (length <= 16) {
-    CopyShort(out, from, length);
-  } else if (length <= 48) {
-    // Three pieces in order, the middle one at 16 or, up to 32 bytes, at
-    // the last one's place: no branch on the length.
-    const uint32_t middle = length < 32 ? length - 16 : 16;
-    CopyPiece<16>(out, from);
-    CopyPiece<16>(out + middle, from + middle);
-    CopyPiece<16>(out + length - 16, from + length - 16);
+// Copies a match from distance bytes back in whole pieces, which may write
+// up to 31 bytes past the match's end (bytes not yet output). Each piece is
+// loaded after the pieces before it are stored, so a source that overlaps
+// the match reads what a byte-by-byte copy would.
+LYV_INLINE void CopyAhead(uint8_t* out, uint32_t distance, uint32_t length) {
+  uint8_t* const end = out + length;
+  if (distance >= 16) {
+    const uint8_t* from = out - distance;
+    do {
+      CopyPiece<16>(out, from);
+      CopyPiece<16>(out + 16, from + 16);
+      out += 32;
+      from += 32;
+    } while (out < end);
+  } else if (distance == 1) {
+    const __m128i piece = _mm_set1_epi8(static_cast<char>(out[-1]));
+    do {
+      PutPiece16(out, piece);
+      PutPiece16(out + 16, piece);
+      out += 32;
+    } while (out < end);
   } else {
-    CopyLong(out, from, length);
+    // A short period: 8-byte pieces from distance back, a step of the
+    // distance (8 at most) apart, each making a step's bytes right, until a
+    // whole period of at least 16 bytes is there; then 16-byte pieces from
+    // that period back.
+    const uint32_t step = distance < 8 ? distance : 8;
+    const uint32_t period = kShortPeriods.period[distance];
+    uint8_t* const patternEnd = out + period;
+    uint8_t* at = out;
+    do {
+      CopyPiece<8>(at, at - distance);
+      at += step;
+    } while (at < patternEnd && at < end);
+    for (at = patternEnd; at < end; at += 16) CopyPiece<16>(at, at - period);
   }
 }
 
-// Decodes codes while the range and the window have room for a whole step;
-// the caller sees that they have room for the first.
+// Decodes codes while the range has room for a whole step and the write
+// point is inside the piece; the caller sees to both for the first.
 //
 // How it goes: the bit count is kept in the low byte of count, whole
 // entries are subtracted from it (their low byte is the bits to drop) and
@@ -297,21 +222,33 @@ LYV_INLINE void CopyFar(uint8_t* out, const uint8_t* from, uint32_t length) {
 // length, distance and extra bits take at most 48) and a lookup, all
 // without a refill in between. The next code's entry is looked up before
 // each refill: a refill only adds bits above the ones there, so the lookup
-// need not wait for its load. A match that comes near the window's end
-// ends the fast path through CopyMatch (see kFastOutput).
-template <bool windowFilled>
+// need not wait for its load. The output needs one test a step: a step
+// begun inside the piece ends inside the slack behind it.
+// The root index after a literal entry's code (see LYV_LOOKUP_AFTER).
+template <bool bmi>
+LYV_INLINE uint32_t NextIndex(uint64_t bits, uint32_t entry) {
+  if constexpr (bmi) {
+    uint64_t index;
+    asm("bextr %2, %1, %0" : "=r"(index) : "r"(bits), "r"(uint64_t{entry}));
+    return static_cast<uint32_t>(index);
+  } else {
+    return static_cast<uint32_t>(bits >> (entry & 63)) & ((1u << kLiteralRootBits) - 1);
+  }
+}
+
+template <bool bmi, bool windowFilled>
 LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
   const uint32_t* const distanceTable = literalTable + kLiteralTableEntries;
   constexpr uint32_t literalMask = (1u << kLiteralRootBits) - 1;
   constexpr uint32_t distanceMask = (1u << kDistanceRootBits) - 1;
   const uint8_t* in = inflate.input + inflate.inputPos;
   const uint8_t* const inLimit = inflate.input + inflate.inputEnd - kFastInput;
-  uint8_t* const window = inflate.inflateWindow;
-  uint32_t pos = inflate.windowPos;
+  uint8_t* const buffer = inflate.inflateBuffer;
+  uint8_t* out = buffer + inflate.outputPos;
+  uint8_t* const outLimit = buffer + kPieceEnd;
   uint64_t bits = work.bitBuffer;
   uint32_t count = work.bitCount;
   uint16_t result = kFastLeft;
-  uint32_t spilledLength = 0, spilledDistance = 0;  // a match left to CopyMatch
 
 // Whole bytes up to at least 56 bits (see NeedBits).
 #define LYV_REFILL()                            \
@@ -326,36 +263,40 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
     count -= (entry);            \
   } while (false)
 #define LYV_LOOKUP() literalTable[bits & literalMask]
-// A length or distance: base + extra bits. A base entry's kind bits are
-// zero, so bits 8-13 are its code length and a 64-bit shift needs no mask.
+// A length or distance: base + extra bits.
 #define LYV_BASE(entry) \
-  (EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> (((entry) >> 8) & 63)))
+  (EntryValue(entry) + static_cast<uint32_t>((bits & ((uint64_t{1} << EntryDrop(entry)) - 1)) >> EntryCodeLength(entry)))
+// The root entry after a literal entry's code, from the bits before it is
+// dropped: its bits 0-15 are the start and width of the lookup (see
+// inflate_tables.h), so with BMI one bextr finds the index; without it the
+// root's second copy lets a pair's one bit more be masked off.
+#define LYV_LOOKUP_AFTER(entry) literalTable[NextIndex<bmi>(bits, entry)]
+// A root literal entry: both its bytes (a single literal holds its value
+// twice), the second one counted only for a pair (width kLiteralRootBits + 1).
+#define LYV_PUT_LITERALS(entry)                                         \
+  do {                                                                  \
+    const uint16_t twoBytes = static_cast<uint16_t>(EntryValue(entry)); \
+    std::memcpy(out, &twoBytes, 2);                                     \
+    out += 1 + (((entry) >> 10) & 1);                                   \
+  } while (false)
 
   LYV_REFILL();
   uint32_t entry = LYV_LOOKUP();
-  while (in <= inLimit && pos <= kInflateWindowBytes - kFastOutput) {
+  while (in <= inLimit && out < outLimit) {
     // All 64 bits are input here: a refill leaves the bits above the count
     // as the next input bits, and nothing was taken since.
-    if (entry & kEntryLiteral) {
-      // Two root entries of at most kLiteralRootBits and a lookup fit. A
-      // pair writes its second literal after the first; a single literal
-      // holds its value twice and writes the same byte twice.
-      uint32_t pair = (entry / kEntryPair) & 1;
-      uint32_t value = EntryValue(entry);
-      LYV_DROP(entry);
-      entry = LYV_LOOKUP();
-      window[pos] = static_cast<uint8_t>(value);
-      window[pos + pair] = static_cast<uint8_t>(value >> 8);
-      pos += 1 + pair;
-      if (entry & kEntryLiteral) {
-        pair = (entry / kEntryPair) & 1;
-        value = EntryValue(entry);
-        LYV_DROP(entry);
-        entry = LYV_LOOKUP();
+    if (EntryIsLiteral(entry)) {
+      // Two root entries of at most kLiteralRootBits and a lookup fit.
+      uint32_t literals = entry;
+      entry = LYV_LOOKUP_AFTER(literals);
+      LYV_DROP(literals);
+      LYV_PUT_LITERALS(literals);
+      if (EntryIsLiteral(entry)) {
+        literals = entry;
+        entry = LYV_LOOKUP_AFTER(literals);
+        LYV_DROP(literals);
         LYV_REFILL();
-        window[pos] = static_cast<uint8_t>(value);
-        window[pos + pair] = static_cast<uint8_t>(value >> 8);
-        pos += 1 + pair;
+        LYV_PUT_LITERALS(literals);
         continue;
       }
       // A match after one root entry: a refill, so that the match starts
@@ -370,12 +311,12 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
     if (entry & (kEntryLink | kEntryEnd | kEntryInvalid)) {
       if (entry & kEntryLink) {
         entry = literalTable[EntryValue(entry) + ((bits >> kLiteralRootBits) & ((1u << EntryCodeLength(entry)) - 1))];
-        if (entry & kEntryLiteral) {
+        if (EntryIsLiteral(entry)) {
           const uint8_t literal = static_cast<uint8_t>(EntryValue(entry));
           LYV_DROP(entry);
           entry = LYV_LOOKUP();
           LYV_REFILL();
-          window[pos++] = literal;
+          *out++ = literal;
           continue;
         }
       }
@@ -397,50 +338,23 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
     const uint32_t distance = LYV_BASE(entry);
     LYV_DROP(entry);
     // A distance may not reach before the first byte of the stream.
-    if (!windowFilled && distance > pos) return kInflateBadData;
-    // A match that comes within 16 bytes of the window's end is the careful
-    // path's (one or two a window): the window is full before it is done.
-    if (pos + length > kInflateWindowBytes - 16) {
-      spilledLength = length;
-      spilledDistance = distance;
-      break;
-    }
+    if (!windowFilled && distance > static_cast<uint32_t>(out - (buffer + kPieceStart))) return kInflateBadData;
     // The next step's lookup and refill go ahead of the copy.
     entry = LYV_LOOKUP();
     LYV_REFILL();
-    // The source lies behind the match, or after it from the window's
-    // oldest bytes on (where it may run on at the window's start). CopyFar
-    // takes distances of 16 to 32752: 16 bytes behind, or 16 after.
-    const uint32_t from = (pos - distance) & kWindowMask;
-    if ((distance - 16 <= kInflateWindowBytes - 32) & (from + length + 16 <= kInflateWindowBytes)) {
-      CopyFar(window + pos, window + from, length);
-    } else if (distance <= pos) {
-      CopyWithin(window + pos, window + from, length);
-    } else {
-      const uint32_t head = length < kInflateWindowBytes - from ? length : kInflateWindowBytes - from;
-      CopyWithin(window + pos, window + from, head);
-      if (length > head) CopyWithin(window + pos + head, window, length - head);
-    }
-    pos += length;
+    CopyAhead(out, distance, length);
+    out += length;
   }
 #undef LYV_REFILL
 #undef LYV_DROP
 #undef LYV_LOOKUP
 #undef LYV_BASE
+#undef LYV_LOOKUP_AFTER
+#undef LYV_PUT_LITERALS
   inflate.inputPos = static_cast<uint32_t>(in - inflate.input);
-  inflate.windowPos = pos;
+  inflate.outputPos = static_cast<uint32_t>(out - buffer);
   work.bitBuffer = bits;
   work.bitCount = count & 0xFF;
-  // Literals may fill the window to its end; it goes to the sink as on the
-  // careful path, and so does a match copied there.
-  if (pos == kInflateWindowBytes) {
-    const uint16_t sunk = FlushWindow();
-    if (sunk != 0) return sunk;
-  }
-  if (spilledLength != 0) {
-    const uint16_t copied = CopyMatch(spilledLength, spilledDistance);
-    if (copied != 0) return copied;
-  }
   return result;
 }
 
@@ -448,30 +362,33 @@ LYV_INLINE uint16_t DecodeFastBody(const uint32_t* literalTable) {
 // shifts and bit masks (no flags, no count register), taken when the
 // processor has them. Both give the same bytes.
 uint16_t DecodeFastPlain(const uint32_t* literalTable) {
-  return work.windowFilled ? DecodeFastBody<true>(literalTable) : DecodeFastBody<false>(literalTable);
+  return work.windowFilled ? DecodeFastBody<false, true>(literalTable) : DecodeFastBody<false, false>(literalTable);
 }
 __attribute__((target("bmi,bmi2"))) uint16_t DecodeFastBmi2(const uint32_t* literalTable) {
-  return work.windowFilled ? DecodeFastBody<true>(literalTable) : DecodeFastBody<false>(literalTable);
+  return work.windowFilled ? DecodeFastBody<true, true>(literalTable) : DecodeFastBody<true, false>(literalTable);
 }
 using DecodeFastProc = uint16_t (*)(const uint32_t*);
-bool HasBmi2() { return __builtin_cpu_supports("bmi2"); }
+bool HasBmi2() { return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"); }
 DecodeFastProc DecodeFast = HasBmi2() ? DecodeFastBmi2 : DecodeFastPlain;
 
 // Decodes literals and matches up to the end of the block.
 uint16_t DecodeCodes(const uint32_t* literalTable, const uint32_t* distanceTable) {
   for (;;) {
-    if (inflate.inputEnd >= inflate.inputPos + kFastInput && inflate.windowPos <= kInflateWindowBytes - kFastOutput) {
+    uint16_t result = MakeRoom();
+    if (result != 0) return result;
+    if (inflate.inputEnd >= inflate.inputPos + kFastInput) {
       const uint16_t fast = DecodeFast(literalTable);
       if (fast != kFastLeft) return fast;
+      // The piece is full, or the range nearly used up.
+      if (inflate.outputPos >= kPieceEnd) continue;
     }
     uint32_t entry = 0;
-    uint16_t result = DecodeEntry(literalTable, kLiteralRootBits, entry);
+    result = DecodeEntry(literalTable, kLiteralRootBits, entry);
     if (result != 0) return result;
-    if (entry & kEntryLiteral) {
-      // One literal at a time, also from a pair.
-      DropBits(EntryCodeLength(entry));
-      result = PutByte(EntryLiteral(entry));
-      if (result != 0) return result;
+    if (EntryIsLiteral(entry)) {
+      DropBits(EntryDrop(entry));
+      PutByte(EntryLiteral(entry));
+      if (EntryIsPair(entry)) PutByte(static_cast<uint8_t>(EntryValue(entry) >> 8));
       continue;
     }
     if (entry & kEntryEnd) {
@@ -500,25 +417,23 @@ uint16_t StoredBlock() {
   if ((length ^ 0xFFFF) != complement) return kInflateBadData;
   // Whole bytes still in the bit buffer come first, then the input itself.
   for (; length > 0 && work.bitCount >= 8; --length) {
-    result = PutByte(static_cast<uint8_t>(work.bitBuffer));
-    DropBits(8);
+    result = MakeRoom();
     if (result != 0) return result;
+    PutByte(static_cast<uint8_t>(work.bitBuffer));
+    DropBits(8);
   }
   if (work.bitCount == 0) work.bitBuffer = 0;
   while (length > 0) {
-    result = FillInput();
+    result = MakeRoom();
+    if (result == 0) result = FillInput();
     if (result != 0) return result;
     uint32_t n = inflate.inputEnd - inflate.inputPos;
     if (n > length) n = length;
-    if (n > kInflateWindowBytes - inflate.windowPos) n = kInflateWindowBytes - inflate.windowPos;
-    std::memcpy(inflate.inflateWindow + inflate.windowPos, inflate.input + inflate.inputPos, n);
+    if (n > kPieceEnd - inflate.outputPos) n = kPieceEnd - inflate.outputPos;
+    std::memcpy(inflate.inflateBuffer + inflate.outputPos, inflate.input + inflate.inputPos, n);
     inflate.inputPos += n;
-    inflate.windowPos += n;
+    inflate.outputPos += n;
     length -= n;
-    if (inflate.windowPos == kInflateWindowBytes) {
-      result = FlushWindow();
-      if (result != 0) return result;
-    }
   }
   return 0;
 }
@@ -601,7 +516,7 @@ bool UseBmi2FastPath(bool on) {
 }
 
 uint16_t Inflate() {
-  inflate.windowPos = 0;
+  inflate.outputPos = kPieceStart;
   work = InflateWork{};
   bool final = false;
   while (!final) {
@@ -623,9 +538,10 @@ uint16_t Inflate() {
       default:
         return kInflateBadBlock;
     }
+    if (result == 0) result = MakeRoom();
     if (result != 0) return result;
   }
-  return inflate.inflateSink(inflate.windowPos);
+  return inflate.inflateSink(inflate.inflateBuffer + kPieceStart, inflate.outputPos - kPieceStart);
 }
 
 }  // namespace viewer

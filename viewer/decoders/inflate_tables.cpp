@@ -5,6 +5,7 @@
 #include "viewer/decoders/inflate_tables.h"
 
 #include <array>
+#include <cstring>
 
 namespace viewer {
 namespace {
@@ -31,18 +32,18 @@ constexpr std::array<uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3, 
 uint32_t SymbolOf(CodeKind kind, uint32_t symbol) {
   switch (kind) {
     case CodeKind::literalLength:
-      if (symbol < 256) return Symbol(symbol * 0x101, kEntryLiteral, 0);
+      if (symbol < 256) return Symbol(symbol * 0x101, 0, 0);
       if (symbol == 256) return Symbol(0, kEntryEnd, 0);
       // 286 and 287 have fixed codes but no meaning.
       if (symbol > 285) return Symbol(0, kEntryInvalid, 0);
-      return Symbol(kLengthBase[symbol - 257], 0, kLengthExtra[symbol - 257]);
+      return Symbol(kLengthBase[symbol - 257], kEntryBase, kLengthExtra[symbol - 257]);
     case CodeKind::distance:
       if (symbol > 29) return Symbol(0, kEntryInvalid, 0);
-      return Symbol(kDistanceBase[symbol], 0, kDistanceExtra[symbol]);
+      return Symbol(kDistanceBase[symbol], kEntryBase, kDistanceExtra[symbol]);
     case CodeKind::codeLength:
       break;
   }
-  return Symbol(symbol, kEntryLiteral, 0);
+  return Symbol(symbol, kEntryBase, 0);
 }
 
 // Root entries of a literal whose code leaves room for a whole second
@@ -50,9 +51,8 @@ uint32_t SymbolOf(CodeKind kind, uint32_t symbol) {
 // canonical order, shortest first) has its entries at its reversed code
 // plus every k << n, and the entry at k (the remaining bits with the
 // higher bits zero) serves every pattern of those bits when its code fits
-// them; the first literal and its length are kept in every entry, so
-// entries already paired still tell them. Literals too long to leave room
-// for the shortest one are not visited.
+// them. Both are read from the root's second copy, which has no pairs yet.
+// Literals too long to leave room for the shortest one are not visited.
 struct RootLiterals {
   uint16_t reversed[256];
   uint8_t length[256];
@@ -62,16 +62,16 @@ struct RootLiterals {
 void PairLiterals(uint32_t* table, uint32_t rootBits, const RootLiterals& literals) {
   if (literals.count == 0) return;
   const uint32_t shortest = literals.length[0];
+  const uint32_t* const single = table + (1u << rootBits);
   for (uint32_t s = 0; s < literals.count && literals.length[s] + shortest <= rootBits; ++s) {
     const uint32_t firstLength = literals.length[s];
-    const uint32_t first = table[literals.reversed[s]];
+    const uint32_t first = single[literals.reversed[s]];
     for (uint32_t k = 0; k < 1u << (rootBits - firstLength); ++k) {
       // Without branches: whether an entry pairs is a matter of chance.
-      const uint32_t second = table[k];
-      const bool pairs = ((second & (kEntryLiteral | kEntryLink)) == kEntryLiteral) &
-                         (firstLength + EntryCodeLength(second) <= rootBits);
-      const uint32_t pair = (first & 0x00FF0F00) | kEntryLiteral | kEntryPair | (second & 0x00FF0000) << 8 |
-                            (firstLength + EntryCodeLength(second));
+      const uint32_t second = single[k];
+      const bool pairs = EntryIsLiteral(second) & (firstLength + EntryDrop(second) <= rootBits);
+      const uint32_t pair = (first & 0x00FF0000) | (second & 0x00FF0000) << 8 | (rootBits + 1) << 8 |
+                            (firstLength + EntryDrop(second));
       table[literals.reversed[s] | k << firstLength] = pairs ? pair : first;
     }
   }
@@ -121,7 +121,9 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
     if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
 
   const uint32_t rootSize = 1u << rootBits;
-  if (rootSize > capacity) return kCodeOversubscribed;
+  // The literal/length root is stored twice (see the header).
+  const uint32_t rootCopies = kind == CodeKind::literalLength ? 2 : 1;
+  if (rootCopies * rootSize > capacity) return kCodeOversubscribed;
   // Only the unused patterns of a lone one-bit code (or of no code) stay
   // invalid; a complete code fills every entry itself.
   const uint32_t invalid = kEntryInvalid | maxLength * 0x101;
@@ -130,18 +132,20 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
 
   const uint32_t coded = offset[kMaxCodeLength + 1];  // symbols that have a code
   uint32_t code = 0;
-  uint32_t next = rootSize;               // first free entry after the tables so far
+  uint32_t next = rootCopies * rootSize;  // first free entry after the tables so far
   uint32_t linkPrefix = rootSize;         // root prefix of the current sub-table (none yet)
   uint32_t linkStart = 0, linkBits = 0;
   RootLiterals literals;
   for (uint32_t i = 0; i < coded; ++i) {
     const uint32_t symbol = sorted[i];
     const uint32_t length = lengths[symbol];
-    const uint32_t entry = SymbolOf(kind, symbol) + length * 0x101;
+    // A literal's bits 8-11 are the next lookup's width (see the header).
+    const bool literal = kind == CodeKind::literalLength && symbol < 256;
+    const uint32_t entry = SymbolOf(kind, symbol) + length + (literal ? kLiteralRootBits : length) * 0x100;
     const uint32_t reversed = Reversed(code, length);
     if (length <= rootBits) {
       for (uint32_t j = reversed; j < rootSize; j += 1u << length) table[j] = entry;
-      if (kind == CodeKind::literalLength && symbol < 256) {
+      if (literal) {
         literals.reversed[literals.count] = static_cast<uint16_t>(reversed);
         literals.length[literals.count++] = static_cast<uint8_t>(length);
       }
@@ -172,7 +176,11 @@ uint16_t BuildCode(const uint8_t* lengths, uint32_t symbols, CodeKind kind, uint
     ++code;
     if (i + 1 < coded) code <<= lengths[sorted[i + 1]] - length;
   }
-  if (kind == CodeKind::literalLength) PairLiterals(table, rootBits, literals);
+  if (kind == CodeKind::literalLength) {
+    std::memcpy(table + rootSize, table, rootSize * sizeof(uint32_t));
+    PairLiterals(table, rootBits, literals);
+    std::memcpy(table + rootSize, table, rootSize * sizeof(uint32_t));
+  }
   return kCodeBuilt;
 }
 

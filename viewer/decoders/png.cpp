@@ -191,10 +191,9 @@ void ConvertRow(uint8_t* destination) {
 }
 
 // Cuts the inflater's output into rows: a row wholly inside the piece is
-// unfiltered straight from the window, a row split between pieces is
-// gathered in currentRow first.
-uint16_t TakeRows(uint32_t count, bool interlaced) {
-  const uint8_t* window = inflate.inflateWindow;
+// unfiltered straight from the inflater's buffer, a row split between
+// pieces is gathered in currentRow first.
+uint16_t TakeRows(const uint8_t* window, uint32_t count, bool interlaced) {
   uint32_t pos = 0;
   while (pos < count) {
     if (output.stopDecoding || png.pass >= png.endPass) return kStopInflate;
@@ -229,10 +228,10 @@ uint16_t TakeRows(uint32_t count, bool interlaced) {
   return 0;
 }
 
-uint16_t SinkRows(uint32_t count) { return TakeRows(count, false); }
+uint16_t SinkRows(const uint8_t* bytes, uint32_t count) { return TakeRows(bytes, count, false); }
 // Interlaced images: the kept passes, combined rows (full size and preview
 // mode 6) or pass 0 alone (preview mode 0); png_interlace tells them apart.
-uint16_t SinkPasses(uint32_t count) { return TakeRows(count, true); }
+uint16_t SinkPasses(const uint8_t* bytes, uint32_t count) { return TakeRows(bytes, count, true); }
 
 // The inflater's input: the IDAT data in the input buffer, chunk by chunk.
 // The chunks after the first IDAT are not examined; their data all count as
@@ -328,7 +327,7 @@ bool BeginPng() {
   const uint32_t rowBytes = kPngRowLead + png.rowCapacity;
   const uint32_t passBytes = std::max<uint32_t>(uint32_t{output.sourceWidth} * imageInfo.bytesPerPixel, 16);
   png.rowBlock = static_cast<uint8_t*>(dos::AllocateBytes(2 * rowBytes + passBytes));
-  png.windowBlock = static_cast<uint8_t*>(dos::AllocateBytes(kInflateWindowBytes));
+  png.windowBlock = static_cast<uint8_t*>(dos::AllocateBytes(kInflateBufferBytes));
   // Interlaced images outside the smallest preview write their kept passes.
   png.writeCapacity = std::max(kTempWriteBytes, passBytes);
   if (png.interlaced && imageInfo.outputMode != 0)
@@ -347,7 +346,7 @@ bool BeginPng() {
 }
 
 void RunPng() {
-  inflate.inflateWindow = png.windowBlock;
+  inflate.inflateBuffer = png.windowBlock;
   inflate.inflateFeed = FeedIdat;
   inflate.input = imageInput.inputBuffer;
   inflate.inputPos = inflate.inputEnd = imageInput.inputPos;
@@ -361,7 +360,7 @@ void RunPng() {
     inflate.inflateSink = SinkRows;
     StartPngRows(output.sourceWidth);
   }
-  if (ready && inflate.inflateWindow != nullptr && inflate.input != nullptr) Inflate();
+  if (ready && inflate.inflateBuffer != nullptr && inflate.input != nullptr) Inflate();
   if (png.interlaced) EndPasses();
   // Rows the data did not fill are delivered as their buffers are; the count
   // only guards against a stage that never says stop.

@@ -1,5 +1,5 @@
 // The inflater's decoding tables: literal pairs in the literal/length root,
-// each literal still readable alone, and no pairs in the other codes.
+// which is stored twice, and no pairs in the other codes.
 #include "viewer/decoders/inflate_tables.h"
 
 #include <gtest/gtest.h>
@@ -43,17 +43,20 @@ TEST(InflateTables, RootEntriesHoldingTwoLiteralCodesArePairs) {
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.index);
     const uint32_t entry = table[c.index];
-    EXPECT_TRUE(entry & kEntryLiteral);
-    EXPECT_EQ((entry & kEntryPair) != 0, c.pair);
+    EXPECT_TRUE(EntryIsLiteral(entry));
+    EXPECT_EQ(EntryIsPair(entry), c.pair);
     EXPECT_EQ(EntryLiteral(entry), c.first);
     EXPECT_EQ(static_cast<uint8_t>(entry >> 24), c.second);
     EXPECT_EQ(EntryDrop(entry), c.drop);
-    // The first literal alone: its own code length.
-    EXPECT_EQ(EntryCodeLength(entry), c.first == 'a' ? 1u : 2u);
+    // The next lookup takes one bit more after a pair.
+    EXPECT_EQ(EntryCodeLength(entry), c.pair ? kLiteralRootBits + 1 : kLiteralRootBits);
   }
   // The end of the block and the length are no literals.
-  EXPECT_EQ(table[0b011] & (kEntryLiteral | kEntryEnd), kEntryEnd);
-  EXPECT_EQ(table[0b111] & (kEntryLiteral | kEntryEnd), 0u);
+  EXPECT_EQ(table[0b011] & kEntryKinds, kEntryEnd);
+  EXPECT_EQ(table[0b111] & kEntryKinds, kEntryBase);
+  // The root's second copy: the same entries, one index bit higher.
+  const uint32_t root = 1u << kLiteralRootBits;
+  for (uint32_t i = 0; i < root; ++i) ASSERT_EQ(table[root + i], table[i]) << i;
 }
 
 TEST(InflateTables, OnlyTheLiteralLengthCodeHasPairs) {
@@ -76,7 +79,7 @@ TEST(InflateTables, OnlyTheLiteralLengthCodeHasPairs) {
   // The fixed literal codes (8 and 9 bits) never pair in the root.
   for (uint32_t i = 0; i < (1u << kLiteralRootBits); ++i) {
     const uint32_t entry = FixedLiteralTable()[i];
-    EXPECT_FALSE((entry & kEntryLiteral) && (entry & kEntryPair)) << i;
+    EXPECT_FALSE(EntryIsPair(entry)) << i;
   }
 }
 

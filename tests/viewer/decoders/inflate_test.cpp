@@ -1,5 +1,5 @@
 // The inflater: hand-made blocks for each block type and each malformed
-// header, the window's delivery in 32768-byte pieces, the feed's and the
+// header, the output's delivery in whole pieces, the feed's and the
 // sink's codes, the tables' memory, and round trips of zlib's raw deflate
 // streams at every level and strategy, fed in pieces of every size.
 #include "viewer/decoders/inflate.h"
@@ -62,12 +62,15 @@ void FixedHeader(BitWriter& w, bool final = true) {
   w.Bits(1, 2);
 }
 
-// A fixed block of 'z' and 400 matches of 258 at distance 1: 103201 bytes.
+// A fixed block of 'z' and matches of 258 at distance 1: three whole pieces
+// of output and a part.
+constexpr uint32_t kLongRunMatches = (3 * kInflatePieceBytes + 10000) / 258;
+constexpr uint32_t kLongRunBytes = 1 + 258 * kLongRunMatches;
 Bytes LongRun() {
   BitWriter w;
   FixedHeader(w);
   FixedSymbol(w, 'z');
-  for (int i = 0; i < 400; ++i) {
+  for (uint32_t i = 0; i < kLongRunMatches; ++i) {
     FixedSymbol(w, 285);
     w.Code(0, 5);
   }
@@ -110,7 +113,7 @@ struct Harness {
   std::vector<Bytes> pieces;
   size_t nextPiece = 0;
   uint16_t endCode = 100;
-  Bytes window = Bytes(kInflateWindowBytes);
+  Bytes buffer = Bytes(kInflateBufferBytes);
   Bytes output;
   std::vector<uint32_t> sinkCounts;
   size_t stopAtSink = 0;  // 1-based sink call that returns stopCode; 0 never
@@ -129,10 +132,11 @@ uint16_t TestFeed() {
   return 0;
 }
 
-uint16_t TestSink(uint32_t count) {
-  EXPECT_LE(count, kInflateWindowBytes);
+uint16_t TestSink(const uint8_t* bytes, uint32_t count) {
+  EXPECT_LE(count, kInflatePieceBytes);
+  EXPECT_TRUE(bytes >= harness->buffer.data() && bytes + count <= harness->buffer.data() + harness->buffer.size());
   harness->sinkCounts.push_back(count);
-  harness->output.insert(harness->output.end(), harness->window.begin(), harness->window.begin() + count);
+  harness->output.insert(harness->output.end(), bytes, bytes + count);
   if (harness->stopAtSink == harness->sinkCounts.size()) return harness->stopCode;
   return 0;
 }
@@ -161,7 +165,7 @@ class InflateTest : public ::testing::Test {
     h.feedCalls = 0;
     h.output.clear();
     h.sinkCounts.clear();
-    inflate.inflateWindow = h.window.data();
+    inflate.inflateBuffer = h.buffer.data();
     inflate.inflateFeed = TestFeed;
     inflate.inflateSink = TestSink;
     inflate.input = nullptr;
@@ -178,6 +182,13 @@ class InflateTest : public ::testing::Test {
 };
 
 Bytes Repeat(uint8_t value, size_t n) { return Bytes(n, value); }
+
+// The sink's counts for a stream of size bytes: whole pieces, then the rest.
+std::vector<uint32_t> PieceCounts(size_t size) {
+  std::vector<uint32_t> counts(size / kInflatePieceBytes, kInflatePieceBytes);
+  counts.push_back(static_cast<uint32_t>(size % kInflatePieceBytes));
+  return counts;
+}
 
 TEST_F(InflateTest, EmptyFinalStoredBlockCallsTheSinkWithZero) {
   EXPECT_EQ(Run({0x01, 0x00, 0x00, 0xFF, 0xFF}), kInflateDone);
@@ -256,16 +267,17 @@ TEST_F(InflateTest, DistanceBeforeTheFirstByteIsBadData) {
   EXPECT_EQ(Run(w.bytes), kInflateBadData);
 }
 
-// 32768 stored bytes, then a fixed block copying 258 bytes from 32768 back.
+// A whole piece of stored bytes, then a fixed block copying 258 bytes from
+// 32768 back: the first match after the window moved reaches its oldest byte.
 TEST_F(InflateTest, DistanceOfAWholeWindowReachesTheOldestByte) {
-  Bytes data(kInflateWindowBytes);
+  Bytes data(kInflatePieceBytes);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31 + i / 256);
   BitWriter w;
-  for (int half = 0; half < 2; ++half) {
+  for (size_t block = 0; block < data.size() / 16384; ++block) {
     w.Bits(0, 3);
     w.Align();
     for (uint8_t b : Bytes{0x00, 0x40, 0xFF, 0xBF}) w.Byte(b);
-    for (size_t i = 0; i < 16384; ++i) w.Byte(data[half * 16384 + i]);
+    for (size_t i = 0; i < 16384; ++i) w.Byte(data[block * 16384 + i]);
   }
   FixedHeader(w);
   FixedSymbol(w, 285);
@@ -276,9 +288,10 @@ TEST_F(InflateTest, DistanceOfAWholeWindowReachesTheOldestByte) {
     SetInput(w.bytes, sizes);
     ASSERT_EQ(Run(), kInflateDone);
     Bytes expected = data;
-    expected.insert(expected.end(), data.begin(), data.begin() + 258);
+    const size_t oldest = data.size() - kInflateWindowBytes;
+    expected.insert(expected.end(), data.begin() + oldest, data.begin() + oldest + 258);
     EXPECT_EQ(h.output, expected);
-    EXPECT_EQ(h.sinkCounts, (std::vector<uint32_t>{32768, 258}));
+    EXPECT_EQ(h.sinkCounts, PieceCounts(expected.size()));
   }
 }
 
@@ -552,10 +565,10 @@ TEST_F(InflateTest, RepeatsRunOnIntoTheDistanceLengths) {
   EXPECT_EQ(h.output, (Bytes{'a', 'b', 'a', 'b', 'a'}));
 }
 
-TEST_F(InflateTest, OutputReachesTheSinkInWholeWindows) {
+TEST_F(InflateTest, OutputReachesTheSinkInWholePieces) {
   EXPECT_EQ(Run(LongRun()), kInflateDone);
-  EXPECT_EQ(h.output, Repeat('z', 103201));
-  EXPECT_EQ(h.sinkCounts, (std::vector<uint32_t>{32768, 32768, 32768, 103201 - 3 * 32768}));
+  EXPECT_EQ(h.output, Repeat('z', kLongRunBytes));
+  EXPECT_EQ(h.sinkCounts, PieceCounts(kLongRunBytes));
 }
 
 TEST_F(InflateTest, SinkCodeStopsDecoding) {
@@ -658,7 +671,9 @@ TEST_P(InflateRoundTripTest, GivesBackExactlyTheInput) {
   for (bool bmi2 : {false, true}) {
     SCOPED_TRACE(UseBmi2FastPath(bmi2) ? "BMI2 fast path" : "plain fast path");
     uint32_t seed = 1;
-    for (size_t size : {0, 1, 258, 32767, 32768, 32769, 100000, 300001}) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{258}, size_t{32767}, size_t{32768}, size_t{32769},
+                        size_t{kInflatePieceBytes - 1}, size_t{kInflatePieceBytes}, size_t{kInflatePieceBytes + 1},
+                        size_t{100000}, size_t{300001}}) {
       const Bytes data = MakeData(p.kind, size, seed++);
       for (int level = 0; level <= 9; ++level) {
         // Large inputs at a few levels only, to keep the run short.
@@ -669,9 +684,7 @@ TEST_P(InflateRoundTripTest, GivesBackExactlyTheInput) {
           SetInput(stream, pieceSizes[k]);
           ASSERT_EQ(Run(), kInflateDone) << "size " << size << " level " << level << " pieces " << k;
           ASSERT_TRUE(h.output == data) << "size " << size << " level " << level << " pieces " << k;
-          std::vector<uint32_t> expected(size / kInflateWindowBytes, kInflateWindowBytes);
-          expected.push_back(size % kInflateWindowBytes);
-          ASSERT_EQ(h.sinkCounts, expected);
+          ASSERT_EQ(h.sinkCounts, PieceCounts(size));
           // The feed is never asked past the stream's last byte.
           ASSERT_EQ(h.feedCalls, h.pieces.size());
         }
@@ -708,7 +721,7 @@ TEST_F(InflateTest, TruncatedStreamsAskTheFeedAndStop) {
         SetInput(Bytes(stream.begin(), stream.begin() + cut), {1 + rng() % 50});
         EXPECT_EQ(Run(), 100) << "cut at " << cut;
         EXPECT_TRUE(std::equal(h.output.begin(), h.output.end(), data.begin())) << "cut at " << cut;
-        for (uint32_t count : h.sinkCounts) EXPECT_EQ(count, kInflateWindowBytes);
+        for (uint32_t count : h.sinkCounts) EXPECT_EQ(count, kInflatePieceBytes);
       }
     }
   }
@@ -725,7 +738,7 @@ TEST_F(InflateTest, CorruptStreamsEndWithACode) {
     const uint16_t result = Run();
     EXPECT_TRUE(result == kInflateDone || result == kInflateBadData || result == kInflateBadBlock || result == 100)
         << result;
-    for (size_t k = 0; k + 1 < h.sinkCounts.size(); ++k) EXPECT_EQ(h.sinkCounts[k], kInflateWindowBytes);
+    for (size_t k = 0; k + 1 < h.sinkCounts.size(); ++k) EXPECT_EQ(h.sinkCounts[k], kInflatePieceBytes);
   }
 }
 
