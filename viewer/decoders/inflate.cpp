@@ -11,7 +11,7 @@
 // refilled eight bytes at a time, up to two literals or literal pairs, or
 // one match, are taken per refill (a literal's entry gives the next
 // lookup's start and width, one bextr with BMI) and matches are copied in
-// whole 16-byte pieces that may run up to 31 bytes past the match (into
+// whole 16-byte pieces that may run up to 63 bytes past the match (into
 // bytes not yet written, or the slack behind the piece). Near the end of
 // the range the careful path takes one code at a time: bits fetched byte by
 // byte across feed calls, matches copied byte by byte. Both give the same
@@ -35,9 +35,9 @@ namespace {
 // The buffer's parts: the window, then the piece from kPieceStart to kPieceEnd.
 constexpr uint32_t kPieceStart = kInflateWindowBytes;
 constexpr uint32_t kPieceEnd = kPieceStart + kInflatePieceBytes;
-// A code begun inside the piece writes at most a longest match and the 31
-// bytes a fast copy may run past it.
-static_assert(kInflateSlackBytes >= 258 + 31);
+// A code begun inside the piece writes at most a longest match rounded up
+// to the 64 bytes of a fast copy's step.
+static_assert(kInflateSlackBytes >= (258 + 63) / 64 * 64);
 // The window and the bytes past the piece move down without overlapping.
 static_assert(kInflatePieceBytes >= kInflateWindowBytes + kInflateSlackBytes);
 
@@ -171,8 +171,10 @@ struct ShortPeriods {
 };
 constexpr ShortPeriods kShortPeriods;
 
-// Copies a match from distance bytes back in whole pieces, which may write
-// up to 31 bytes past the match's end (bytes not yet output). Each piece is
+// Copies a match from distance bytes back in whole pieces, four a step at
+// distance 1 and at 16 or more (one step for most matches, five for the
+// longest: fewer loop exits to mispredict than at two a step), which may
+// write up to 63 bytes past the match's end (bytes not yet output). Each piece is
 // loaded after the pieces before it are stored, so a source that overlaps
 // the match reads what a byte-by-byte copy would.
 LYV_INLINE void CopyAhead(uint8_t* out, uint32_t distance, uint32_t length) {
@@ -182,15 +184,19 @@ LYV_INLINE void CopyAhead(uint8_t* out, uint32_t distance, uint32_t length) {
     do {
       CopyPiece<16>(out, from);
       CopyPiece<16>(out + 16, from + 16);
-      out += 32;
-      from += 32;
+      CopyPiece<16>(out + 32, from + 32);
+      CopyPiece<16>(out + 48, from + 48);
+      out += 64;
+      from += 64;
     } while (out < end);
   } else if (distance == 1) {
     const __m128i piece = _mm_set1_epi8(static_cast<char>(out[-1]));
     do {
       PutPiece16(out, piece);
       PutPiece16(out + 16, piece);
-      out += 32;
+      PutPiece16(out + 32, piece);
+      PutPiece16(out + 48, piece);
+      out += 64;
     } while (out < end);
   } else {
     // A short period: 8-byte pieces from distance back, a step of the
