@@ -12,6 +12,7 @@
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
 #include "viewer/jpeg/jpeg_state.h"
+#include "viewer/output/output_codes.h"
 #include "viewer/startup/run_state.h"
 
 namespace viewer {
@@ -132,14 +133,13 @@ std::string_view NotShownText(NotShownReason reason) {
 }
 
 NotShownReason WhyNotShown(const std::string& dosPath) {
-  platform::dos::Handle handle = 0;
-  const platform::dos::DosError error = platform::dos::Open(dosPath, platform::dos::OpenMode::kRead, handle);
-  if (error == platform::dos::kFileNotFound || error == platform::dos::kPathNotFound ||
-      error == platform::dos::kInvalidDrive)
-    return NotShownReason::kNoSuchFile;
-  if (error != platform::dos::kOk) return NotShownReason::kUnreadable;
-  platform::dos::Close(handle);
-  if (!OpenImageFile(dosPath)) return NotShownReason::kUnreadable;
+  if (!OpenImageFile(dosPath)) {
+    const uint16_t error = TakeIoResult();
+    return error == platform::dos::kFileNotFound || error == platform::dos::kPathNotFound ||
+                   error == platform::dos::kInvalidDrive
+               ? NotShownReason::kNoSuchFile
+               : NotShownReason::kUnreadable;
+  }
   if (imageInfo.fileSize == 0) {
     CloseImageFile();
     return NotShownReason::kNotAnImage;
@@ -147,7 +147,7 @@ NotShownReason WhyNotShown(const std::string& dosPath) {
   // JPEG probes last: when nothing claims the file, its result is the one of
   // this file.
   jpeg.jpegError = kJpegNoStart;
-  imageInfo.outputMode = 5;
+  imageInfo.outputMode = kOutputTruecolor;
   const bool claimed = formatChain();
   CloseImageFile();
   return claimed ? NotShownReason::kRefusedByDecoder : JpegReason();
