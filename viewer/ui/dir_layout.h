@@ -1,0 +1,36 @@
+// How the directory screen looks: frames and bars, the logo, the header with
+// the status panel, the path line, the list columns and the marker.
+#pragma once
+
+#include <cstdint>
+
+#include "viewer/ui/dir_list.h"
+
+namespace viewer {
+
+struct LayoutState {
+  int markerX = 0, markerY = 0;       // where the marker was drawn last (x = 0: none)
+  int16_t mouseX = 320, mouseY = 240; // pointer position kept while the screen is left
+};
+extern LayoutState layout;
+
+// EnterUiMode, the mouse set up, frames, logo, header and status panel.
+void DrawWholeScreen();
+// The frame, the bar under the header and the column bars.
+void DrawFrames();
+// Title, hint, status labels, processor line, status values and path.
+void DrawHeader();
+// The mode and memory line and the four on/off values.
+void DrawStatus();
+// The current directory line.
+void DrawPath();
+// The list area cleared.
+void ClearColumns();
+// The first rows (30 for all) of every column of the current page.
+void DrawPage(int rows);
+// One entry at (x, y); barColour -1 leaves the background as it is.
+void DrawEntry(const DirEntry& entry, int x, int y, uint8_t nameColour, uint8_t infoColour, int barColour);
+// The entry under the old marker drawn normally, the current one with the marker.
+void DrawMarker();
+
+}  // namespace viewer
