@@ -24,6 +24,7 @@
 #include "viewer/output/hq_palette.h"
 #include "viewer/output/output_codes.h"
 #include "viewer/output/output_pipeline.h"
+#include "viewer/startup/beeps.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
 #include "viewer/startup/video_config.h"
@@ -105,7 +106,7 @@ FastPath ShowJpeg(const std::string& name) {
   if (stopped && !run.stopRequested) OutlineRest(AllBitsOf(rows.jpegClass));
   JpegEndFastPath();
   JpegFastPalette(rows);
-  if (options.READY_BEEP) common::ReadyBeep();
+  SoundReadyBeep();
   FinishDisplay();
   FreeHqMap();
   return FastPath::kShown;
@@ -136,7 +137,7 @@ bool ShowThroughChain(const std::string& name) {
     EnsureTextColours();
     OutlineRest(interfaceColours.drawColour);
   }
-  if (options.READY_BEEP) common::ReadyBeep();
+  SoundReadyBeep();
   EndOutput();
   CloseImageFile();
   FinishDisplay();

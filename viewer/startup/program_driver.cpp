@@ -26,11 +26,13 @@
 #include "viewer/display/image_view.h"
 #include "viewer/display/show_image.h"
 #include "viewer/display/text_cells.h"
+#include "viewer/display/ui_mode.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/display_palette.h"
 #include "viewer/output/output_codes.h"
 #include "viewer/output/output_pipeline.h"
+#include "viewer/startup/beeps.h"
 #include "viewer/startup/command_line.h"
 #include "viewer/startup/error_reports.h"
 #include "viewer/startup/option_variables.h"
@@ -46,11 +48,6 @@ namespace {
 
 
 void SelectModeNothing(uint16_t, bool) {}
-void EnterUiModeNothing() {}
-
-void SoundErrorBeep() {
-  if (options.ERROR_BEEP) common::ErrorBeep();
-}
 
 bool TextWindowSet() { return run.textWindow.left != -1 || run.textWindow.top != -1; }
 
@@ -168,7 +165,7 @@ void RunViewer() {
   run.currentModeIndex = 0;
   run.activeBiosMode = kTextBiosMode;
   run.ShowImage = ShowImage;
-  run.EnterUiMode = EnterUiModeNothing;
+  run.EnterUiMode = EnterUiMode;
   run.SelectMode = SelectModeNothing;
 
   if (platform::dos::LargestFreeBytes() < kInputBufferBytes) FatalError(5);

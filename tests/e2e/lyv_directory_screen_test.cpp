@@ -1,0 +1,285 @@
+// The directory screen as a user meets it: lyv started without file names or
+// with a folder, driven by the headless host's script, its screen read back
+// from snapshots (no mouse pointer unless a test uses the mouse).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+#include "support/test_support.h"
+#include "viewer/display/ui_font.h"
+
+namespace {
+
+using testing_support::MakeHostDirectory;
+using testing_support::RunLyv;
+using testing_support::TempDir;
+using testing_support::WriteHostFile;
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+uint8_t Widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+// Colour n of the 16-colour interface: grey level n.
+Rgb Grey(int n) { return {Widen(uint8_t(4 * n)), Widen(uint8_t(4 * n)), Widen(uint8_t(4 * n))}; }
+Rgb Dac(uint8_t r, uint8_t g, uint8_t b) { return {Widen(r), Widen(g), Widen(b)}; }
+
+struct Snapshot {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  Rgb At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+  // The text in the interface font at (x, y): every glyph bit in colour,
+  // every other pixel of its cells in some other colour.
+  bool TextAt(int x, int y, std::string_view text, Rgb colour) const {
+    for (size_t c = 0; c < text.size(); ++c) {
+      const uint8_t* glyph = &viewer::uiFont[static_cast<uint8_t>(text[c]) * viewer::kUiFontHeight];
+      for (int row = 0; row < viewer::kUiFontHeight; ++row)
+        for (int bit = 0; bit < 8; ++bit) {
+          const bool set = (glyph[row] & (0x80 >> bit)) != 0;
+          if ((At(x + int(8 * c) + bit, y + row) == colour) != set) return false;
+        }
+    }
+    return true;
+  }
+};
+
+class DirectoryScreen : public ::testing::Test {
+ protected:
+  TempDir dir;
+  TempDir shots;
+  std::map<std::string, std::string> env{{"LYV_DRIVES", "C=" + dir.path()}, {"LYV_MOUSE", "0"}};
+
+  // Runs lyv with the script; SNAP tokens written as "SNAP" are given a file
+  // of their own, read back in order.
+  testing_support::RunResult Run(std::vector<std::string> arguments, std::string script,
+                                 std::vector<Snapshot>* snapshots = nullptr) {
+    int count = 0;
+    std::string expanded;
+    size_t at = 0;
+    while ((at = script.find("SNAP", at)) != std::string::npos) {
+      const std::string file = shots / ("s" + std::to_string(count++) + ".png");
+      script.replace(at, 4, "SNAP:" + file);
+      at += 5 + file.size();
+    }
+    env["LYV_INPUT"] = script;
+    arguments.insert(arguments.begin(), "/I-");
+    testing_support::RunResult result = RunLyv(arguments, env);
+    if (snapshots) {
+      for (int i = 0; i < count; ++i) {
+        Snapshot shot;
+        EXPECT_TRUE(testing_support::ReadPngRgb(shots / ("s" + std::to_string(i) + ".png"), shot.width,
+                                                shot.height, shot.rgb))
+            << "snapshot " << i;
+        snapshots->push_back(std::move(shot));
+      }
+    }
+    return result;
+  }
+  void UseIni(const std::string& lines) {
+    WriteHostFile(dir / "MY.INI", lines);
+  }
+};
+
+// Colour roles of the 16-colour interface (grey levels).
+const Rgb kPathText16 = Grey(11), kMarkerName16 = Grey(0), kMarkerBar16 = Grey(11), kListName16 = Grey(11);
+const Rgb kSwitchValue16 = Grey(11);
+// The 256-colour interface: pathText and markerBar are entry 80, (8, 48, 8).
+const Rgb kGreen80 = Dac(8, 48, 8);
+
+// The marker bar at list row `row` of column `column` (file information off).
+bool MarkerAt(const Snapshot& shot, int column, int row, Rgb bar) {
+  return shot.At(column * 159 + 5 + 150, row * 12 + 114 + 1) == bar;
+}
+
+TEST_F(DirectoryScreen, NoNamesOpensTheWorkingFolder) {
+  WriteHostFile(dir / "a.jpg", "x");
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 1u);
+  ASSERT_EQ(shots[0].width, 640u);
+  ASSERT_EQ(shots[0].height, 480u);
+  EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\", kPathText16));
+  // The title, centred on x = 288 at y = 6 in colour 15.
+  const std::string title = "LYV/386 1.6c";
+  EXPECT_TRUE(shots[0].TextAt(288 - 4 * int(title.size()), 6, title, Grey(15)));
+  // The first entry under the marker, its name in markerName.
+  EXPECT_TRUE(MarkerAt(shots[0], 0, 0, kMarkerBar16));
+  EXPECT_TRUE(shots[0].TextAt(5, 114, "A.JPG", kMarkerName16));
+}
+
+TEST_F(DirectoryScreen, AFolderNamedAloneOpensIt) {
+  MakeHostDirectory(dir / "pics");
+  WriteHostFile(dir / "pics/b.gif", "x");
+  for (const std::string& argument : {dir / "pics", std::string("C:\\PICS"), std::string("C:\\PICS\\"),
+                                      std::string("pics")}) {
+    std::vector<Snapshot> shots;
+    auto result = Run({argument}, "SNAP ALT+X", &shots);
+    EXPECT_EQ(result.exitCode, 0) << argument << result.err;
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\PICS\\", kPathText16)) << argument;
+    // ".." first, then the file.
+    EXPECT_TRUE(shots[0].TextAt(5, 126, "B.GIF", kListName16)) << argument;
+  }
+}
+
+TEST_F(DirectoryScreen, InterfaceIn256Colours) {
+  UseIni("INTERFACE_256_COLORS=ON\n");
+  WriteHostFile(dir / "a.jpg", "x");
+  std::vector<Snapshot> shots;
+  auto result = Run({"/Imy"}, "SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\", kGreen80));
+  EXPECT_TRUE(MarkerAt(shots[0], 0, 0, kGreen80));
+  // The outer frame's corner: ramp 16 at level 15, (60, 45, 0).
+  EXPECT_EQ(shots[0].At(0, 0), Dac(60, 45, 0));
+}
+
+TEST_F(DirectoryScreen, BackspaceLandsOnTheFolderLeft) {
+  for (const char* name : {"pics", "pics/aaa", "pics/trips", "pics/zzz"}) MakeHostDirectory(dir / name);
+  std::vector<Snapshot> shots;
+  auto result = Run({"C:\\PICS\\TRIPS"}, "BACKSPACE SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\PICS\\", kPathText16));
+  // "..", AAA, TRIPS, ZZZ: the marker on the third row.
+  EXPECT_TRUE(MarkerAt(shots[0], 0, 2, kMarkerBar16));
+  EXPECT_TRUE(shots[0].TextAt(5, 138, "TRIPS", kMarkerName16));
+}
+
+TEST_F(DirectoryScreen, EnterOpensAFolderAndBackspaceAtTheRootDoesNothing) {
+  MakeHostDirectory(dir / "sub");
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "BACKSPACE SNAP ENTER SNAP ENTER SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\", kPathText16));
+  EXPECT_TRUE(shots[1].TextAt(6, 94, "C:\\SUB\\", kPathText16));
+  // Enter on ".." is the parent, the marker back on SUB.
+  EXPECT_TRUE(shots[2].TextAt(6, 94, "C:\\", kPathText16));
+  EXPECT_TRUE(shots[2].TextAt(5, 114, "SUB", kMarkerName16));
+}
+
+TEST_F(DirectoryScreen, DriveChangeAndBackReturnsToTheSameEntry) {
+  TempDir other;
+  env["LYV_DRIVES"] = "C=" + dir.path() + ";D=" + other.path();
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) WriteHostFile(dir / name, "x");
+  WriteHostFile(other / "z.gif", "x");
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "DOWN DOWN SHIFT+D SNAP SHIFT+C SNAP SHIFT+Q SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_TRUE(shots[0].TextAt(6, 94, "D:\\", kPathText16));
+  EXPECT_TRUE(shots[0].TextAt(5, 114, "Z.GIF", kMarkerName16));
+  EXPECT_TRUE(shots[1].TextAt(6, 94, "C:\\", kPathText16));
+  EXPECT_TRUE(MarkerAt(shots[1], 0, 2, kMarkerBar16));
+  EXPECT_TRUE(shots[1].TextAt(5, 138, "C.JPG", kMarkerName16));
+  // An unmapped drive changes nothing.
+  EXPECT_TRUE(shots[2].TextAt(6, 94, "C:\\", kPathText16));
+  EXPECT_TRUE(MarkerAt(shots[2], 0, 2, kMarkerBar16));
+}
+
+TEST_F(DirectoryScreen, JumpWrapsToTheFirstMatch) {
+  for (const char* name : {"apple.jpg", "kiwi.jpg", "zoo.jpg"}) WriteHostFile(dir / name, "x");
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "CTRL+PGDN SNAP a SNAP k SNAP q SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_TRUE(MarkerAt(shots[0], 0, 2, kMarkerBar16));
+  EXPECT_TRUE(MarkerAt(shots[1], 0, 0, kMarkerBar16));
+  EXPECT_TRUE(MarkerAt(shots[2], 0, 1, kMarkerBar16));
+  EXPECT_TRUE(MarkerAt(shots[3], 0, 1, kMarkerBar16));  // no Q: it stays
+}
+
+TEST_F(DirectoryScreen, PagingWithTwoHundredFiles) {
+  for (int i = 0; i < 200; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.jpg", i);
+    WriteHostFile(dir / name, "x");
+  }
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "RIGHT SNAP PGDN SNAP PGDN SNAP PGUP SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_TRUE(MarkerAt(shots[0], 1, 0, kMarkerBar16));
+  EXPECT_TRUE(shots[0].TextAt(164, 114, "F030.JPG", kMarkerName16));
+  // Page 2 keeps the row: entry 150.
+  EXPECT_TRUE(MarkerAt(shots[1], 1, 0, kMarkerBar16));
+  EXPECT_TRUE(shots[1].TextAt(164, 114, "F150.JPG", kMarkerName16));
+  EXPECT_TRUE(shots[1].TextAt(5, 114, "F120.JPG", kListName16));
+  // On the last page: the last entry (row 19 of the third column).
+  EXPECT_TRUE(MarkerAt(shots[2], 2, 19, kMarkerBar16));
+  EXPECT_TRUE(shots[2].TextAt(323, 114 + 19 * 12, "F199.JPG", kMarkerName16));
+  EXPECT_TRUE(MarkerAt(shots[3], 2, 19, kMarkerBar16));
+  EXPECT_TRUE(shots[3].TextAt(323, 114 + 19 * 12, "F079.JPG", kMarkerName16));
+}
+
+TEST_F(DirectoryScreen, ShiftedSymbolsReachTheirToggles) {
+  WriteHostFile(dir / "a.jpg", "x");
+  std::vector<Snapshot> shots;
+  // "$" and "#" need Shift on a main keyboard.
+  auto result = Run({}, "SNAP $ SNAP # SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_TRUE(shots[0].TextAt(424, 48, "off", kSwitchValue16));
+  EXPECT_TRUE(shots[1].TextAt(424, 48, "on", kSwitchValue16));
+  EXPECT_TRUE(shots[1].TextAt(424, 60, "off", kSwitchValue16));
+  EXPECT_TRUE(shots[2].TextAt(424, 60, "on", kSwitchValue16));
+}
+
+TEST_F(DirectoryScreen, ClickWithCursorReturnEntersTheFolderClicked) {
+  env.erase("LYV_MOUSE");
+  UseIni("MENU_MOUSE_BUTTON_LEFT=CURSOR+RETURN\n");
+  for (const char* name : {"one", "two"}) MakeHostDirectory(dir / name);
+  std::vector<Snapshot> shots;
+  // Row 1 is TWO.
+  auto result = Run({"/Imy"}, "MOUSE:40,132 CLICK:L SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\TWO\\", kPathText16));
+}
+
+TEST_F(DirectoryScreen, HelpPagesShowAndAltXOnThemEnds) {
+  struct Page {
+    const char* key;
+    int titleX, titleY;
+    std::string title;
+  };
+  const Page pages[] = {
+      {"F1", 320 - 4 * 29, 78, "Keys in the directory screen:"},
+      {"?", 184, 150, "Keys while viewing an image:"},
+  };
+  for (const Page& page : pages) {
+    std::vector<Snapshot> shots;
+    auto result = Run({}, std::string(page.key) + " SNAP ALT+X", &shots);
+    EXPECT_EQ(result.exitCode, 0) << page.key << result.err;
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shots[0].TextAt(page.titleX, page.titleY, page.title, Grey(15))) << page.key;
+  }
+  // Any other key closes the page and the screen goes on.
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "F1 SPACE SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\", kPathText16));
+}
+
+TEST_F(DirectoryScreen, AWideFolderListsAndEnds) {
+  // Names of every kind: long, with blanks, non-ASCII, case twins; a FIFO.
+  for (const char* name : {"a very long name.jpeg", "photo.jpeg", "x y.gif", "\xc3\xa9t\xc3\xa9.png", "a.jpg",
+                           "A.JPG", ".hidden"})
+    WriteHostFile(dir / name, "x");
+  MakeHostDirectory(dir / "locked");
+  ASSERT_EQ(system(("mkfifo '" + dir / "pipe" + "' && chmod 000 '" + dir / "locked" + "'").c_str()), 0);
+  auto result = Run({}, "ENTER END ENTER ENTER ALT+X");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(system(("chmod 755 '" + dir / "locked" + "'").c_str()), 0);
+}
+
+}  // namespace
