@@ -273,6 +273,9 @@ bool HostNameTaken(const Folder& folder, std::string_view name) {
 uint8_t AttributesOf(std::string_view hostName, const struct stat& info) {
   uint8_t attributes = S_ISDIR(info.st_mode) ? 0x10 : 0x20;
   if (!hostName.empty() && hostName[0] == '.') attributes |= 0x02;
+  // The descriptions file is kept hidden on DOS (its writers set the bit,
+  // which the host cannot hold).
+  if (EqualIgnoringCase(hostName, "DESCRIPT.ION")) attributes |= 0x02;
   // The owner's write bit, not access(): the tests may run as root.
   if ((info.st_mode & S_IWUSR) == 0) attributes |= 0x01;
   return attributes;

@@ -77,7 +77,8 @@ bool DescribeEntry(const Folder& folder, const DosEntry& name, HostEntry& entry)
 // new entry must not stand beside a FIFO or an outside link of that name.
 bool HostNameTaken(const Folder& folder, std::string_view name);
 
-// The DOS attributes of a visible entry.
+// The DOS attributes of a visible entry: dot-files and DESCRIPT.ION are
+// hidden, a file without the owner's write bit is read-only.
 uint8_t AttributesOf(std::string_view hostName, const struct stat& info);
 
 // Characters DOS never takes in a path component (wildcards, redirection,

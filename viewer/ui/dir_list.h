@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "viewer/ui/entry_link.h"
+
 namespace viewer {
 
 // DirEntry::kind besides the format codes (format number, 80h for colour).
@@ -21,9 +23,10 @@ inline constexpr uint8_t kDescHasLine = 0x01, kDescFactsKnown = 0x02;
 
 inline constexpr int kRowsPerColumn = 30;
 
+// 48 bytes: entries come from the DOS arena in pages (dir_list.cpp).
 struct DirEntry {
-  DirEntry* next = nullptr;
-  DirEntry* prev = nullptr;
+  EntryLink<DirEntry> next = nullptr;
+  EntryLink<DirEntry> prev = nullptr;
   int32_t size = 0;          // bytes; 0 for directories
   uint32_t stamp = 0;        // packed DOS date (high word) and time
   char* description = nullptr;  // zero-terminated, or none
@@ -107,9 +110,10 @@ void RecomputePosition();
 // The entry under the mouse at screen pixel (x, y), or -1.
 int HitTest(int x, int y);
 
-// The directory changes: the new currentDir, or false when there is none
-// (a root has no parent; a path past 67 characters is not entered; a drive
-// that does not answer with a path of its own).
+// The directory changes, from listState.currentDir: the new currentDir, or
+// false when there is none (a root has no parent; a path past 67 characters
+// is not entered; a drive that does not answer with a path of its own).
+// ParentDirectory also gives the last component of the directory left.
 bool ParentDirectory(std::string& directory, std::string& componentLeft);
 bool SubDirectory(std::string_view name, std::string& directory);
 // Reads the current directory of drive letter, leaving the current drive as

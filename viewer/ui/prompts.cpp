@@ -12,9 +12,9 @@
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_store.h"
 #include "viewer/display/image_text.h"
+#include "viewer/display/pointer.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
-#include "viewer/ui/pointer.h"
 #include "viewer/ui/view_input.h"
 
 namespace viewer {

@@ -5,8 +5,8 @@
 #include "common/keyboard.h"
 #include "common/mouse.h"
 #include "platform/host.h"
+#include "viewer/display/pointer.h"
 #include "viewer/startup/option_variables.h"
-#include "viewer/ui/pointer.h"
 
 namespace viewer {
 namespace {

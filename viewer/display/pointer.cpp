@@ -1,16 +1,15 @@
-// The driver works in coordinates eight times finer than the screen; the
-// pointer is 16x16 pixels drawn over one-byte pixels: the outline in colour 0
-// where the screen mask is clear, the body in colour 15.
-#include "viewer/ui/pointer.h"
+// The software pointer is 16x16 pixels drawn over one-byte pixels with the
+// interface set: the outline in colour 0 where the screen mask is clear, the
+// body in colour 15. Near the right edge only the columns on the screen are
+// drawn, saved and given back; rows below the screen are left out.
+#include "viewer/display/pointer.h"
 
 #include <algorithm>
 
 #include "common/mouse.h"
-#include "platform/video/card.h"
 #include "viewer/display/graphics.h"
-#include "viewer/display/image_text.h"
-#include "viewer/startup/driver_file.h"
-#include "viewer/startup/option_variables.h"
+#include "viewer/display/ui_prims.h"
+#include "viewer/output/output_codes.h"
 
 namespace viewer {
 
@@ -25,18 +24,10 @@ const std::array<uint16_t, 32> pointerShape = {
 namespace {
 
 constexpr int kSize = 16;
+// Driver coordinates per screen pixel of the software pointer.
+constexpr int kScale = 8;
 
-bool SoftwarePointer() { return options.INTERFACE_256_COLORS; }
-
-uint8_t ReadByte(uint32_t offset) {
-  SelectBank(static_cast<uint8_t>(offset >> 16));
-  return platform::video::PackedWindow()[static_cast<uint16_t>(offset)];
-}
-
-void PatternRow16(uint16_t x, uint16_t y, uint16_t bits, uint32_t colour) {
-  ImagePatternRow(x, y, static_cast<uint8_t>(bits >> 8), colour);
-  if (static_cast<uint8_t>(bits) != 0) ImagePatternRow(static_cast<uint16_t>(x + 8), y, static_cast<uint8_t>(bits), colour);
-}
+bool SoftwarePointer() { return UiPrims256(); }
 
 void Erase() {
   if (pointer.drawnX < 0) return;
@@ -50,34 +41,35 @@ void Erase() {
 }
 
 void Draw(int16_t x, int16_t y) {
-  if (x < 0 || y < 0) return;
+  if (x < 0 || y < 0 || x >= graphics.screenWidth) return;
   // Only over one-byte pixels (the interface's own format): in the other
   // formats of image modes colours 0 and 15 are no black and white.
   const uint16_t colourClass = graphics.currentMode.colourClass;
-  if (colourClass != 2 && colourClass != 3) return;
-  // Near the right edge only the columns on the screen are drawn and saved.
-  const int columns = std::clamp(graphics.screenWidth - x, 0, kSize);
-  const uint16_t keep = columns >= kSize ? 0xFFFF : static_cast<uint16_t>(0xFFFF << (kSize - columns));
+  if (colourClass != kClass256Other && colourClass != kClass256) return;
+  const int columns = std::min(graphics.screenWidth - x, kSize);
+  const auto keep = static_cast<uint16_t>(0xFFFF << (kSize - columns));
   pointer.savedColumns = static_cast<uint8_t>(columns);
   for (int i = 0; i < kSize; ++i) {
     const int row = y + i;
     if (row >= graphics.screenHeight) break;
-    const uint32_t offset = uint32_t(row) * graphics.currentMode.lineBytes + uint32_t(x);
-    for (int c = 0; c < columns; ++c) pointer.saved[static_cast<size_t>(kSize * i + c)] = ReadByte(offset + uint32_t(c));
+    const auto px = static_cast<uint16_t>(x), py = static_cast<uint16_t>(row);
+    uiPrims.readSpan(px, py, static_cast<uint16_t>(columns), &pointer.saved[static_cast<size_t>(kSize * i)]);
     const uint16_t screenMask = pointerShape[static_cast<size_t>(i)];
     const uint16_t cursorMask = pointerShape[static_cast<size_t>(kSize + i)];
-    PatternRow16(static_cast<uint16_t>(x), static_cast<uint16_t>(row),
-                 static_cast<uint16_t>((~screenMask ^ cursorMask) & keep), 0);
-    PatternRow16(static_cast<uint16_t>(x), static_cast<uint16_t>(row), static_cast<uint16_t>(cursorMask & keep), 15);
+    uiPrims.patternRow16(px, py, static_cast<uint16_t>((~screenMask ^ cursorMask) & keep), 0);
+    uiPrims.patternRow16(px, py, static_cast<uint16_t>(cursorMask & keep), 15);
   }
+  uiPrims.finishDrawing();
   pointer.drawnX = x;
   pointer.drawnY = y;
 }
 
 bool Avoided(int16_t x, int16_t y) {
   const auto& a = pointer.avoid;
-  return a[0] != -1 && x >= a[0] && x <= a[2] && y >= a[1] && y <= a[3];
+  return pointer.avoidActive && x >= a[0] && x <= a[2] && y >= a[1] && y <= a[3];
 }
+
+int16_t ToDriver(int16_t v) { return SoftwarePointer() ? static_cast<int16_t>(v * kScale) : v; }
 
 }  // namespace
 
@@ -85,8 +77,10 @@ void PointerReset() {
   common::MouseSoftReset();
   pointer.hideCount = 1;
   pointer.drawnX = pointer.drawnY = -1;
+  pointer.avoidActive = false;
   pointer.avoid = {-1, -1, -1, -1};
   if (SoftwarePointer()) {
+    // One mickey per driver coordinate.
     common::MouseSpeed(8, 8);
   } else {
     common::MouseShape(-1, -1, pointerShape);
@@ -111,23 +105,29 @@ void PointerHide() {
   PointerUpdate();
 }
 
-void PointerMoveTo(int16_t x, int16_t y) {
-  common::MouseMoveTo(static_cast<int16_t>(x * 8), static_cast<int16_t>(y * 8));
-}
+void PointerMoveTo(int16_t x, int16_t y) { common::MouseMoveTo(ToDriver(x), ToDriver(y)); }
 
 void PointerRange(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  common::MouseRange(static_cast<int16_t>(x1 * 8), static_cast<int16_t>(y1 * 8), static_cast<int16_t>(x2 * 8),
-                     static_cast<int16_t>(y2 * 8));
+  common::MouseRange(ToDriver(x1), ToDriver(y1), ToDriver(x2), ToDriver(y2));
 }
 
-uint8_t PointerRead() { return common::MouseRead(); }
+uint8_t PointerRead() {
+  const uint8_t buttons = common::MouseRead();
+  const int scale = SoftwarePointer() ? kScale : 1;
+  pointer.x = static_cast<int16_t>(common::mouseX / scale);
+  pointer.y = static_cast<int16_t>(common::mouseY / scale);
+  return buttons;
+}
 
 void PointerAvoid(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!SoftwarePointer()) {
     common::MouseHideInside(x1, y1, x2, y2);
     return;
   }
-  pointer.avoid = {static_cast<int16_t>(x1 - 15), static_cast<int16_t>(y1 - 15), x2, y2};
+  // Signed, so that a rectangle near the top or left edge starts above or
+  // left of the screen; whether it is active is a flag of its own.
+  pointer.avoid = {static_cast<int16_t>(int{x1} - (kSize - 1)), static_cast<int16_t>(int{y1} - (kSize - 1)), x2, y2};
+  pointer.avoidActive = true;
   PointerUpdate();
 }
 
@@ -136,6 +136,7 @@ void PointerAllow() {
     common::MouseShow();
     return;
   }
+  pointer.avoidActive = false;
   pointer.avoid = {-1, -1, -1, -1};
   PointerUpdate();
 }
@@ -146,8 +147,8 @@ void PointerUpdate() {
     Erase();
     return;
   }
-  common::MouseRead();
-  const int16_t x = static_cast<int16_t>(common::mouseX / 8), y = static_cast<int16_t>(common::mouseY / 8);
+  PointerRead();
+  const int16_t x = pointer.x, y = pointer.y;
   if (pointer.drawnX < 0 || x != pointer.drawnX || y != pointer.drawnY) {
     Erase();
     if (!Avoided(x, y)) Draw(x, y);

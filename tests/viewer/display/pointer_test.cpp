@@ -1,6 +1,6 @@
 // The interface's own pointer over one-byte pixels: drawn where the mouse is,
 // clipped at the right edge, and the screen under it given back exactly.
-#include "viewer/ui/pointer.h"
+#include "viewer/display/pointer.h"
 
 #include <gtest/gtest.h>
 
