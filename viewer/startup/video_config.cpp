@@ -5,6 +5,8 @@
 // not at all.
 #include "viewer/startup/video_config.h"
 
+#include <iterator>
+
 #include "common/file_names.h"
 #include "common/numbers.h"
 #include "common/text.h"
@@ -146,14 +148,18 @@ void FindUiModes() {
   config.textWindowMode = mode400 >= 0 ? mode400 : config.uiMode256 >= 0 ? config.uiMode256 : config.uiMode16;
 }
 
+const char* ColourClassName(uint16_t colourClass) {
+  return colourClass < std::size(kClassNames) ? kClassNames[colourClass] : "";
+}
+
 std::string ModeListLine(int index) {
   const VideoMode& mode = videoConfiguration.videoModeTable[static_cast<size_t>(index)];
   auto right = [](int64_t value, size_t width) {
     std::string text = common::NumberText(value);
     return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
   };
-  const char* name = mode.colourClass < 7 ? kClassNames[mode.colourClass] : "";
-  return "Mode #" + right(index, 2) + ": " + right(mode.width, 4) + "x" + right(mode.height, 4) + " " + name;
+  return "Mode #" + right(index, 2) + ": " + right(mode.width, 4) + "x" + right(mode.height, 4) + " " +
+         ColourClassName(mode.colourClass);
 }
 
 void ReadVideoConfiguration() {

@@ -39,6 +39,8 @@ void ReadVideoConfiguration();
 void ReadVideoConfigFile(const std::string& path, const std::string& nameForMessages);
 // Chooses the interface modes; runs again when INTERFACE_256_COLORS changes.
 void FindUiModes();
+// "16 colors" .. "16M colors"; "" for a class outside 1 .. 6.
+const char* ColourClassName(uint16_t colourClass);
 // "Mode # 2:  640x 480 16 colors"
 std::string ModeListLine(int index);
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "viewer/ui/dir_list.h"
 
@@ -13,6 +15,9 @@ struct LayoutState {
   int16_t mouseX = 320, mouseY = 240; // pointer position kept while the screen is left
 };
 extern LayoutState layout;
+
+inline constexpr std::string_view kProgramTitle = "LYV/386";
+inline constexpr std::string_view kVersionText = "1.6c";
 
 // EnterUiMode, the mouse set up, frames, logo, header and status panel.
 void DrawWholeScreen();
@@ -32,5 +37,18 @@ void DrawPage(int rows);
 void DrawEntry(const DirEntry& entry, int x, int y, uint8_t nameColour, uint8_t infoColour, int barColour);
 // The entry under the old marker drawn normally, the current one with the marker.
 void DrawMarker();
+
+// The texts of the header and the list.
+// A file size in the 7 characters of the size field: bytes below 10,000,000,
+// then whole KB ("nnnnnnK") below 1,000,000 KB, then whole MB ("nnnnnM").
+std::string SizeField(int32_t size);
+// "CPU: 386", "CPU: P5".
+std::string ProcessorText();
+// The mode of defaultModeIndex, as "640\x02" "480, 256 colors <grey>".
+std::string ModeLineText();
+// The free memory right-aligned to end at x = 568, giving way to a mode line
+// that ends at modeLineEnd: without its label when the whole line would come
+// closer than 8 pixels.
+std::string MemoryLineText(int modeLineEnd);
 
 }  // namespace viewer
