@@ -100,14 +100,15 @@ void Poll() {
 
 void Turn() {
   if (headless.unreadable) platform::Halt(kScriptExitCode);
-  bool acted = false;
   if (headless.releaseAtNextTurn) {
+    // The release is this turn's event: a program that waits for the
+    // buttons to come up acts on the click before the script goes on.
     SetButtons(static_cast<uint8_t>(headless.buttons & ~headless.releaseAtNextTurn));
     headless.releaseAtNextTurn = 0;
-    acted = true;
+    return;
   }
   if (FeedPendingKeys()) return;
-  if (!acted && headless.waitLeftNs == 0 && headless.next == headless.script.size() && headless.pendingKeys.empty())
+  if (headless.waitLeftNs == 0 && headless.next == headless.script.size() && headless.pendingKeys.empty())
     EndRun("lyv: the input script (LYV_INPUT) is used up");
   for (;;) {
     if (headless.waitLeftNs > 0) {

@@ -117,6 +117,7 @@ TEST_F(LyvRun, LongHostNamesAreReachableByTheirAlias) {
 TEST_F(LyvRun, HostPathArgumentsBecomeDosPaths) {
   WriteHostFile(dir / "A.TXT", "x");
   EXPECT_EQ(Run({dir / "A.TXT"}).exitCode, 5);
+  env["LYV_INPUT"] = "ALT+X";
   EXPECT_EQ(Run({dir.path() + "/"}).exitCode, 0);  // a directory: the directory screen
 }
 

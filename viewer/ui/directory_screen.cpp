@@ -62,8 +62,8 @@ int CurrentDrive() { return listState.currentDir.empty() ? 2 : (listState.curren
 // Pointer following the marker: into the marker's row, and into its column
 // when the row alone does not reach it.
 void PointerToMarker() {
-  common::MouseRead();
-  int x = common::mouseX / 8, y = common::mouseY / 8;
+  PointerRead();
+  int x = pointer.x, y = pointer.y;
   const bool inList = x >= 4 && x <= 635 && y >= 114 && y <= 473;
   if (!inList || HitTest(x, y) == listState.currentIndex) return;
   y = listState.rowInPage % kRowsPerColumn * 12 + 120;
@@ -311,7 +311,7 @@ uint16_t MouseAction(bool& busy) {
   const uint16_t action = ButtonAction(buttons);
   PointerUpdate();
   if ((action & common::kCursorBit) != 0 || options.FOLLOW_MOUSE) {
-    const int hit = HitTest(common::mouseX / 8, common::mouseY / 8);
+    const int hit = HitTest(pointer.x, pointer.y);
     if (hit >= 0 && hit != listState.currentIndex) {
       MoveMarkerTo(hit);
       screen.movedByPointer = true;
@@ -369,7 +369,7 @@ void InitUserInterface() { InstallViewKeys(); }
 void RunDirectoryScreen(const std::string& startDirectory) {
   // Until the information column is built the list is shown without it.
   if (!FileInfoBuilt()) options.FILE_INFO = false;
-  listState.currentDir = common::WithBackslash(platform::dos::ExpandPath(startDirectory));
+  listState.currentDir = common::WithBackslash(common::ExpandPath(startDirectory));
   currentDir = listState.currentDir;
   DrawWholeScreen();
   ReadDirectory(0, "");

@@ -162,6 +162,8 @@ TEST_F(HeadlessHost, ClickPressesForOneTurn) {
   EXPECT_EQ(QueuedKeys(), 0);
   platform::WaitForInput();
   EXPECT_EQ(Buttons(), 0);
+  EXPECT_EQ(QueuedKeys(), 0);  // the release is a turn of its own
+  platform::WaitForInput();
   EXPECT_EQ(QueuedKeys(), 1);
 }
 
