@@ -178,20 +178,38 @@ void FillRecord(const HostEntry& entry, std::string_view name, SearchRecord& rec
   record.name = std::string(name);
 }
 
+// The folder of the search in progress, walked and listed by its first
+// step: the steps after it go on over the same descriptor and listing, so
+// a folder of n names costs one walk and n entry lookups, not n walks.
+struct SearchInProgress {
+  std::string hostDirectory;  // the record's searchHostDirectory
+  Folder walked;
+  NameList names;
+  FileIdentity folder;
+};
+SearchInProgress searchInProgress;
+
 // The entries of a search in order: "." and ".." (below the root), then the
 // listing. Index i < dots names a dot entry. The record's host directory
 // starts with the drive ("C:/srv/pics/2024"), whose root bounds the links.
-DosError SearchStep(SearchRecord& record) {
+DosError SearchStep(SearchRecord& record, bool firstStep) {
   std::string root = DriveHostRoot(record.searchHostDirectory.empty() ? '@' : record.searchHostDirectory[0]);
   std::string hostDirectory = record.searchHostDirectory.substr(2);
   bool belowRoot = hostDirectory != root;
   uint32_t dots = belowRoot ? 2 : 0;
-  NameList names;
-  FileIdentity folder;
-  Folder walked;
-  if (root.empty() || !OpenHostFolder(root, hostDirectory, walked) || ListFolder(walked, names, folder) != kOk) {
-    return kNoMoreFiles;
+  SearchInProgress& search = searchInProgress;
+  if (firstStep || search.hostDirectory != record.searchHostDirectory || !search.names) {
+    search = SearchInProgress{};
+    if (root.empty() || !OpenHostFolder(root, hostDirectory, search.walked) ||
+        ListFolder(search.walked, search.names, search.folder) != kOk) {
+      search = SearchInProgress{};
+      return kNoMoreFiles;
+    }
+    search.hostDirectory = record.searchHostDirectory;
   }
+  const NameList names = search.names;
+  const FileIdentity folder = search.folder;
+  const Folder& walked = search.walked;
   for (uint32_t& i = record.searchIndex; i < dots + names->size(); ++i) {
     if (i < dots) {
       if ((record.searchMask & kAttrDirectory) == 0) continue;
@@ -516,13 +534,13 @@ DosError FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord
   std::string fcb;
   if (!PatternToFcb(resolved.name, fcb)) return kFileNotFound;
   record.searchPattern = fcb;
-  DosError error = SearchStep(record);
+  DosError error = SearchStep(record, true);
   return error == kNoMoreFiles ? kFileNotFound : error;
 }
 
 DosError FindNext(SearchRecord& record) {
   if (record.searchPattern.size() != 11) return kNoMoreFiles;
-  return SearchStep(record);
+  return SearchStep(record, false);
 }
 
 DosDateTime Now() {
