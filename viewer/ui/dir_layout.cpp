@@ -21,7 +21,7 @@
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
 #include "viewer/startup/video_config.h"
-#include "viewer/ui/pointer.h"
+#include "viewer/display/pointer.h"
 
 namespace viewer {
 

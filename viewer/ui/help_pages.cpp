@@ -10,7 +10,7 @@
 #include "viewer/display/ui_prims.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/ui/dir_layout.h"
-#include "viewer/ui/pointer.h"
+#include "viewer/display/pointer.h"
 #include "viewer/ui/prompts.h"
 
 namespace viewer {
