@@ -12,10 +12,12 @@
 #include <string>
 
 #include "platform/dos/conventional_memory.h"
+#include "platform/input/mouse.h"
 #include "support/test_support.h"
 #include "tests/viewer/ui/screen_reader.h"
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_store.h"
+#include "viewer/display/pointer.h"
 #include "viewer/display/ui_prims.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
@@ -178,6 +180,39 @@ TEST_P(LayoutScreen, HeaderAndStatusPanel) {
   EXPECT_EQ(s.TextDiffers(424, 48, c.switchValue, "off"), 0);
   EXPECT_EQ(s.TextDiffers(424, 60, c.switchValue, "off"), 0);
   EXPECT_EQ(s.TextDiffers(6, 94, c.pathText, "C:\\PICS\\HOLIDAY\\", 0, c.pathShadow), 0);
+}
+
+TEST_P(LayoutScreen, MouseAtTheRememberedPositionOverTheScreen) {
+  options.USE_MOUSE = true;
+  layout.mouseX = 600;
+  layout.mouseY = 400;
+  DrawWholeScreen();
+  const uint8_t buttons = PointerRead();
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(pointer.x, 600);
+  EXPECT_EQ(pointer.y, 400);
+  if (Use256()) {
+    // Drawn by the viewer: the tip in colour 15 over the screen.
+    EXPECT_EQ(pointer.hideCount, 0);
+    EXPECT_EQ(pointer.drawnX, 600);
+    EXPECT_TRUE(Screen().Is(600, 400, 15));
+  } else {
+    const platform::input::MousePointer shown = platform::input::CurrentPointer();
+    EXPECT_TRUE(shown.visible);
+    EXPECT_EQ(shown.masks, pointerShape);
+    EXPECT_EQ(shown.hotX, -1);
+    EXPECT_EQ(shown.hotY, -1);
+    // 8 mickeys across and 16 down are 8 pixels each.
+    platform::input::MouseMotion(8, 16);
+    PointerRead();
+    EXPECT_EQ(pointer.x, 608);
+    EXPECT_EQ(pointer.y, 408);
+  }
+  // The range keeps the pointer's tip on the screen, one pixel inside.
+  PointerMoveTo(700, 500);
+  PointerRead();
+  EXPECT_EQ(pointer.x, 638);
+  EXPECT_EQ(pointer.y, 478);
 }
 
 TEST_P(LayoutScreen, FramesBarsAndLogo) {
