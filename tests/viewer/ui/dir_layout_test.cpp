@@ -78,6 +78,10 @@ TEST_F(StatusTexts, MemoryLineGivesWayToALongModeLine) {
   const std::string figures = std::to_string(conv) + " conv, 4096 XMS, 2048 EMS";
   // A short mode line leaves room for the whole line.
   EXPECT_EQ(MemoryLineText(6 + 8 * 15), "free mem (Kb): " + figures);
+  // Touching is not enough: 8 pixels stay between the two.
+  const int fullStart = 568 - 8 * static_cast<int>(15 + figures.size());
+  EXPECT_EQ(MemoryLineText(fullStart - 8), "free mem (Kb): " + figures);
+  EXPECT_EQ(MemoryLineText(fullStart - 7), figures);
 
   // The longest figures the store can hold beside the longest mode line of
   // the table: the label goes, the figures stay whole and clear of it.
@@ -372,6 +376,42 @@ TEST_P(LayoutScreen, TwoColumnsWithTheFileInformation) {
   EXPECT_EQ(layout.markerX, 322);
   EXPECT_EQ(layout.markerY, 174);
   EXPECT_EQ(s.TextDiffers(322, 174, c.markerName, "F35.PNG", c.markerBar), 0);
+}
+
+TEST_P(LayoutScreen, LongFormBarsOnceEveryEntryIsIdentified) {
+  options.FILE_INFO = true;
+  for (int i = 0; i < 40; ++i) page.Add(("F" + std::to_string(i) + ".PNG").c_str(), kKindUnidentified, i);
+  page.Install(32);
+  listState.infoComplete = true;
+  DrawWholeScreen();
+  ClearColumns();
+  DrawPage(kRowsPerColumn);
+  DrawMarker();
+  const uint8_t bar = uiColours.markerBar;
+  {
+    const Screen s;
+    EXPECT_EQ(layout.markerX, 322);
+    EXPECT_TRUE(s.Is(322, 138 + 11, 0));      // the bar starts one pixel in
+    EXPECT_TRUE(s.Is(323, 138 + 11, bar));
+    EXPECT_TRUE(s.Is(322 + 311, 138, bar));   // 311 pixels wide
+    EXPECT_TRUE(s.Is(322 + 312, 138, 0));
+  }
+  // With descriptions, one column and a bar across it.
+  listState.descShown = true;
+  listState.perPage = 30;
+  page.MoveTo(2);
+  DrawWholeScreen();
+  ClearColumns();
+  DrawPage(kRowsPerColumn);
+  DrawMarker();
+  const Screen s;
+  EXPECT_EQ(layout.markerX, 4);
+  EXPECT_TRUE(s.Is(4, 138 + 11, 0));
+  EXPECT_TRUE(s.Is(5, 138 + 11, bar));
+  EXPECT_TRUE(s.Is(318, 138 + 11, bar));     // no column bar in the way
+  EXPECT_TRUE(s.Is(311 + 4 + 318, 138 + 11, bar));
+  EXPECT_TRUE(s.Is(311 + 4 + 319, 138 + 11, 0));
+  EXPECT_EQ(s.TextDiffers(12, 138, uiColours.markerName, "2.PNG", bar), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, LayoutScreen, ::testing::Values(false, true),
