@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/mouse.h"
 #include "platform/input/mouse.h"
 #include "platform/video/card.h"
 #include "support/test_support.h"
@@ -114,12 +115,13 @@ TEST_F(PointerTest, DrawnThroughTheInterfaceSet) {
   SelectUiPrims(true);
 }
 
-TEST_F(PointerTest, OneMickeyPerDriverCoordinate) {
+TEST_F(PointerTest, OneMickeyIsOneScreenPixel) {
   PointerMoveTo(100, 100);
-  platform::input::MouseMotion(16, 16);
+  platform::input::MouseMotion(2, 3);
   PointerRead();
   EXPECT_EQ(pointer.x, 102);
-  EXPECT_EQ(pointer.y, 102);
+  EXPECT_EQ(pointer.y, 103);
+  EXPECT_EQ(common::mouseX, 102 * 8);
 }
 
 struct AvoidCase {
