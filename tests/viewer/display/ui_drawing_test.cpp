@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Variant {
   const char* name;
   bool use256;
 };
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 class UiDrawing : public ::testing::TestWithParam<Variant> {
  protected:

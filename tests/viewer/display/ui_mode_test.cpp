@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct Case {
   uint8_t listName;
   int paletteEntries;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class UiMode : public ::testing::TestWithParam<Case> {
  protected:
