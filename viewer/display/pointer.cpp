@@ -80,8 +80,9 @@ void PointerReset() {
   pointer.avoidActive = false;
   pointer.avoid = {-1, -1, -1, -1};
   if (SoftwarePointer()) {
-    // One mickey per driver coordinate.
-    common::MouseSpeed(8, 8);
+    // A ratio of 1 mickey per 8 driver coordinates both ways: one mickey
+    // moves the pointer by one screen pixel.
+    common::MouseSpeed(1, 1);
   } else {
     common::MouseShape(-1, -1, pointerShape);
   }

@@ -145,6 +145,7 @@ void DrawWholeScreen() {
 }
 
 void DrawFrames() {
+  HidePointer();
   DrawFrame(0, 0, 639, 479, 16);
   DrawHBar(0, 108, 639, 16);
   if (!WideColumn()) DrawVBar(318, 108, 479, 16);
@@ -153,6 +154,7 @@ void DrawFrames() {
     DrawVBar(477, 108, 479, 16);
   }
   uiPrims.finishDrawing();
+  ShowPointer();
 }
 
 void DrawHeader() {

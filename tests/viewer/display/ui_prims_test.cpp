@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Op {
   uint8_t colour;
   std::vector<int> banks;  // switched to by the 256-colour set, after bank 0
 };
+void PrintTo(const Op& op, std::ostream* os) { *os << op.name; }
 
 void Apply(const Op& op) {
   switch (op.kind) {
@@ -102,6 +104,7 @@ struct Variant {
   const char* name;
   bool use256;
 };
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 class UiPrimsOps : public ::testing::TestWithParam<std::tuple<Variant, Op>> {
  protected:

@@ -56,6 +56,14 @@ TEST(WaitAnyKey, AltXAsksTheViewerToStop) {
   EXPECT_TRUE(run.stopRequested);
 }
 
+TEST(WaitAnyKey, AltXAsksTheViewerToStopWithTheMouse) {
+  testing_support::TempDir dir;
+  testing_support::VirtualPc pc{"C=" + dir.path(), "ALT+X"};
+  options.USE_MOUSE = true;
+  WaitAnyKey();
+  EXPECT_TRUE(run.stopRequested);
+}
+
 TEST(WaitAnyKey, AClickEndsTheWaitWithTheMouse) {
   testing_support::TempDir dir;
   testing_support::VirtualPc pc{"C=" + dir.path(), "CLICK:L"};
