@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -215,6 +216,15 @@ TEST(UiLogo, CodeCoversItsRowsExactly) {
     pixels += count == 0 ? 1 : count == 1 ? uiLogo[++i] + 16 : count;
   }
   EXPECT_EQ(pixels, kUiLogoWidth * uiLogoRows);
+}
+
+TEST(UiLogo, CommittedCodeIsTheToolsOutput) {
+  ts::TempDir dir;
+  const std::string source = LYV_SOURCE_DIR;
+  const std::string command = "python3 '" + source + "/tools/make_ui_logo.py' '" + source + "/tools/logo/logo.txt' '" +
+                              (dir / "logo.cpp") + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(ts::ReadHostFile(dir / "logo.cpp"), ts::ReadHostFile(source + "/viewer/display/ui_logo_data.cpp"));
 }
 
 }  // namespace
