@@ -310,6 +310,9 @@ TEST_F(DirListTest, ADirectoryPast67CharactersIsNotEntered) {
   listState.currentDir = "c:\\";
   ASSERT_TRUE(SubDirectory("pics", directory));
   EXPECT_EQ(directory, "C:\\PICS\\");
+  listState.currentDir = "C:\\PICS\\TRIPS\\";
+  ASSERT_TRUE(SubDirectory("..", directory));
+  EXPECT_EQ(directory, "C:\\PICS\\");
 }
 
 TEST_F(DirListTest, ChangingDriveAndBackComesToTheSameDirectoryAndEntry) {
@@ -337,6 +340,19 @@ TEST_F(DirListTest, ChangingDriveAndBackComesToTheSameDirectoryAndEntry) {
   ASSERT_NE(listState.current, nullptr);
   EXPECT_EQ(listState.current->name, marked);
   EXPECT_EQ(marked, "B.JPG");
+}
+
+TEST_F(DirListTest, ADriveWhoseCurrentDirectoryHasGoneAnswersWithItsRoot) {
+  using namespace platform::dos;
+  MakeHostDirectory(dDrive / "art");
+  ASSERT_EQ(SetCurrentDrive('C'), kOk);
+  ASSERT_EQ(ChangeDirectory("D:\\ART"), kOk);
+  ASSERT_EQ(rmdir((dDrive / "art").c_str()), 0);
+  listState.currentDir = "C:\\";
+  std::string directory;
+  ASSERT_TRUE(DriveDirectory('D', directory));
+  EXPECT_EQ(directory, "D:\\");
+  EXPECT_EQ(CurrentDrive(), 'C');
 }
 
 TEST_F(DirListTest, ADriveThatDoesNotAnswerChangesNothing) {
