@@ -226,6 +226,7 @@ struct StartCase {
   const char* startName;
   const char* marked;
 };
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.startIndex << " " << c.startName; }
 
 class MarkerStartTest : public DirListTest, public ::testing::WithParamInterface<StartCase> {};
 
