@@ -187,8 +187,10 @@ bool ParentDirectory(std::string& directory, std::string& componentLeft) {
 }
 
 bool SubDirectory(std::string_view name, std::string& directory) {
-  // A longer path would be another directory once cut: it is not entered.
-  std::string path = WithTrailingBackslash(common::ExpandPath(listState.currentDir)) + common::UpperCase(name) + "\\";
+  // Expanded whole (".." names the parent); a path past 67 characters would
+  // be another directory once cut, so it is not entered.
+  std::string path = WithTrailingBackslash(
+      platform::dos::ExpandPath(WithTrailingBackslash(platform::dos::ExpandPath(listState.currentDir)) + std::string(name)));
   if (path.size() > common::kMaxDirectory) return false;
   directory = path;
   return true;

@@ -312,6 +312,8 @@ class DosAttributes : public DosFilesFixture, public testing::WithParamInterface
 TEST_P(DosAttributes, FromTheHost) {
   WriteHostFile(c / ".hidden", "");
   MakeHostDirectory(c / ".config");
+  WriteHostFile(c / "descript.ion", "");
+  WriteHostFile(c / "descript.txt", "");
   uint8_t attributes = 0;
   ASSERT_EQ(GetAttributes(GetParam().dosPath, attributes), kOk) << GetParam().dosPath;
   EXPECT_EQ(attributes, GetParam().attributes) << GetParam().dosPath;
@@ -324,6 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Table, DosAttributes,
                                          AttributeCase{"C:\\.hidden", kAttrArchive | kAttrHidden},
                                          AttributeCase{"C:\\SUBDIR", kAttrDirectory},
                                          AttributeCase{"C:\\.config", kAttrDirectory | kAttrHidden},
+                                         // DOS keeps the descriptions file hidden.
+                                         AttributeCase{"C:\\DESCRIPT.ION", kAttrArchive | kAttrHidden},
+                                         AttributeCase{"C:\\DESCRIPT.TXT", kAttrArchive},
                                          AttributeCase{"C:\\LNK.TXT", kAttrArchive},
                                          AttributeCase{"C:\\", kAttrDirectory}, AttributeCase{"C:", kAttrDirectory}));
 

@@ -226,6 +226,7 @@ struct StartCase {
   const char* startName;
   const char* marked;
 };
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.startIndex << " " << c.startName; }
 
 class MarkerStartTest : public DirListTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -310,6 +311,9 @@ TEST_F(DirListTest, ADirectoryPast67CharactersIsNotEntered) {
   listState.currentDir = "c:\\";
   ASSERT_TRUE(SubDirectory("pics", directory));
   EXPECT_EQ(directory, "C:\\PICS\\");
+  listState.currentDir = "C:\\PICS\\TRIPS\\";
+  ASSERT_TRUE(SubDirectory("..", directory));
+  EXPECT_EQ(directory, "C:\\PICS\\");
 }
 
 TEST_F(DirListTest, ChangingDriveAndBackComesToTheSameDirectoryAndEntry) {
@@ -337,6 +341,19 @@ TEST_F(DirListTest, ChangingDriveAndBackComesToTheSameDirectoryAndEntry) {
   ASSERT_NE(listState.current, nullptr);
   EXPECT_EQ(listState.current->name, marked);
   EXPECT_EQ(marked, "B.JPG");
+}
+
+TEST_F(DirListTest, ADriveWhoseCurrentDirectoryHasGoneAnswersWithItsRoot) {
+  using namespace platform::dos;
+  MakeHostDirectory(dDrive / "art");
+  ASSERT_EQ(SetCurrentDrive('C'), kOk);
+  ASSERT_EQ(ChangeDirectory("D:\\ART"), kOk);
+  ASSERT_EQ(rmdir((dDrive / "art").c_str()), 0);
+  listState.currentDir = "C:\\";
+  std::string directory;
+  ASSERT_TRUE(DriveDirectory('D', directory));
+  EXPECT_EQ(directory, "D:\\");
+  EXPECT_EQ(CurrentDrive(), 'C');
 }
 
 TEST_F(DirListTest, ADriveThatDoesNotAnswerChangesNothing) {

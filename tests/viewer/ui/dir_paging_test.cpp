@@ -52,6 +52,7 @@ struct MoveCase {
   int perPage, count, from, to;
   bool pageChanges;
 };
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.label; }
 
 class MovementTest : public ::testing::TestWithParam<MoveCase> {};
 
@@ -152,6 +153,7 @@ struct JumpCase {
   bool moved;
   int to;
 };
+void PrintTo(const JumpCase& c, std::ostream* out) { *out << c.label; }
 
 class JumpTest : public ::testing::TestWithParam<JumpCase> {};
 
@@ -223,6 +225,7 @@ struct HitCase {
   bool fileInfo, descShown;
   int perPage, page, x, y, index;
 };
+void PrintTo(const HitCase& c, std::ostream* out) { *out << c.label; }
 
 class HitTestTest : public ::testing::TestWithParam<HitCase> {};
 

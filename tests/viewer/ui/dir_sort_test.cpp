@@ -62,6 +62,7 @@ struct OrderCase {
   std::vector<Item> items;
   std::vector<std::string> sorted;
 };
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.label; }
 
 class SortOrderTest : public ::testing::TestWithParam<OrderCase> {};
 

@@ -26,6 +26,7 @@ struct PatternCase {
   const char* pattern;
   bool matches;
 };
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name << " against " << c.pattern; }
 
 class FilterPatternTest : public ::testing::TestWithParam<PatternCase> {};
 
@@ -60,6 +61,7 @@ struct FiltersCase {
   const char* name;
   bool listed;
 };
+void PrintTo(const FiltersCase& c, std::ostream* out) { *out << c.name; }
 
 class PassesFiltersTest : public ::testing::TestWithParam<FiltersCase> {};
 
