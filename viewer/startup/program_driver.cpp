@@ -27,6 +27,7 @@
 #include "viewer/display/show_image.h"
 #include "viewer/display/text_cells.h"
 #include "viewer/display/ui_mode.h"
+#include "viewer/display/ui_prims.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/output/display_palette.h"
@@ -179,6 +180,8 @@ void RunViewer() {
   ReadOptionSources();
 
   ReadVideoConfiguration();
+  // The pointer over images follows the interface set the options choose.
+  SelectUiPrims(options.INTERFACE_256_COLORS);
   jpeg.byteOrderBgr = videoConfiguration.byteOrderBgr;
   output.byteOrderBgr = videoConfiguration.byteOrderBgr;
   graphicsHooks.loadPalette = LoadDisplayPalette;

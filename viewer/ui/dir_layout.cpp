@@ -15,13 +15,14 @@
 #include "platform/dos/conventional_memory.h"
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_store.h"
+#include "viewer/display/pointer.h"
 #include "viewer/display/ui_drawing.h"
 #include "viewer/display/ui_mode.h"
 #include "viewer/display/ui_prims.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
 #include "viewer/startup/video_config.h"
-#include "viewer/display/pointer.h"
+#include "viewer/ui/prompts.h"
 
 namespace viewer {
 
@@ -189,7 +190,7 @@ void DrawStatus() {
 void DrawPath() {
   HidePointer();
   uiPrims.fillBox(6, 94, 565, 13, 0);
-  DrawTextShadow(6, 94, uiColours.pathText, uiColours.pathShadow, listState.currentDir);
+  DrawTextShadow(6, 94, uiColours.pathText, uiColours.pathShadow, currentDir);
   uiPrims.finishDrawing();
   ShowPointer();
 }

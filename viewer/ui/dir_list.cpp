@@ -23,6 +23,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "viewer/startup/option_variables.h"
+#include "viewer/ui/prompts.h"
 
 namespace viewer {
 
@@ -110,7 +111,7 @@ void ReadEntries() {
   using namespace platform::dos;
   SearchRecord record;
   uint16_t sequence = 0;
-  for (DosError error = FindFirst(listState.currentDir + "*.*", kAttrAny, record); error == kOk;
+  for (DosError error = FindFirst(currentDir + "*.*", kAttrAny, record); error == kOk;
        error = FindNext(record)) {
     if (record.attributes & (kAttrHidden | kAttrVolume)) continue;
     bool directory = (record.attributes & kAttrDirectory) != 0;
@@ -176,7 +177,7 @@ void ReadDirectoryList(int startIndex, std::string_view startName) {
 }
 
 bool ParentDirectory(std::string& directory, std::string& componentLeft) {
-  const std::string& shown = listState.currentDir;
+  const std::string& shown = currentDir;
   if (shown.size() <= 3) return false;
   const std::string path = common::WithoutBackslash(shown);
   const size_t separator = path.rfind('\\');
@@ -190,7 +191,7 @@ bool SubDirectory(std::string_view name, std::string& directory) {
   // Expanded whole (".." names the parent); a path past 67 characters would
   // be another directory once cut, so it is not entered.
   std::string path = WithTrailingBackslash(
-      platform::dos::ExpandPath(WithTrailingBackslash(platform::dos::ExpandPath(listState.currentDir)) + std::string(name)));
+      platform::dos::ExpandPath(WithTrailingBackslash(platform::dos::ExpandPath(currentDir)) + std::string(name)));
   if (path.size() > common::kMaxDirectory) return false;
   directory = path;
   return true;
@@ -210,7 +211,7 @@ bool DriveDirectory(char letter, std::string& directory) {
   answered = answered && GetCurrentDirectory(0, current) == kOk && CurrentDrive() == letter;
   (void)SetCurrentDrive(previous);
   if (!answered) return false;
-  const std::string& shown = listState.currentDir;
+  const std::string& shown = currentDir;
   const bool sameDrive = !shown.empty() && shown[0] == letter;
   if (!sameDrive && WithTrailingBackslash(std::string{letter, ':', '\\'} + current).size() > common::kMaxDirectory) {
     return false;

@@ -62,13 +62,12 @@ struct ListState {
   // Set by the file information column (one column with descriptions).
   bool infoComplete = false;
   bool descShown = false;
-  std::string currentDir;           // full path with a trailing backslash, at most 67
   std::array<int, 26> driveMarks{};
   SavedPosition savedPosition;
 };
 extern ListState listState;
 
-// Reads listState.currentDir + "*.*": hidden and volume-label names left
+// Reads currentDir (prompts.h) + "*.*": hidden and volume-label names left
 // out, directories (".." included, "." not) as kind 127, files that pass the
 // filters as kind 254; sorted by SORT_ORDER; perPage from FILE_INFO; the
 // marker on startName when startIndex is -1, else on startIndex when it is
@@ -110,7 +109,7 @@ void RecomputePosition();
 // The entry under the mouse at screen pixel (x, y), or -1.
 int HitTest(int x, int y);
 
-// The directory changes, from listState.currentDir: the new currentDir, or
+// The directory changes, from currentDir: the new currentDir, or
 // false when there is none (a root has no parent; a path past 67 characters
 // is not entered; a drive that does not answer with a path of its own).
 // ParentDirectory also gives the last component of the directory left.

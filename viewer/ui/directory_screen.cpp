@@ -57,7 +57,7 @@ ScreenState screen;
 
 bool MouseInUse() { return options.USE_MOUSE; }
 
-int CurrentDrive() { return listState.currentDir.empty() ? 2 : (listState.currentDir[0] & 0x1F) - 1; }
+int CurrentDrive() { return currentDir.empty() ? 2 : (currentDir[0] & 0x1F) - 1; }
 
 // Pointer following the marker: into the marker's row, and into its column
 // when the row alone does not reach it.
@@ -93,14 +93,14 @@ void ChangeDrive(char letter) {
     return;
   }
   listState.driveMarks[static_cast<size_t>(CurrentDrive())] = listState.currentIndex;
-  listState.currentDir = directory;
+  currentDir = directory;
   ReadDirectory(listState.driveMarks[static_cast<size_t>(letter - 'A')], "");
 }
 
 void GoToParent() {
   std::string directory, componentLeft;
   if (!ParentDirectory(directory, componentLeft)) return;
-  listState.currentDir = directory;
+  currentDir = directory;
   ReadDirectory(-1, componentLeft);
 }
 
@@ -110,7 +110,7 @@ void EnterSubDirectory(const DirEntry& entry) {
     SoundErrorBeep();
     return;
   }
-  listState.currentDir = directory;
+  currentDir = directory;
   ReadDirectory(0, "");
 }
 
@@ -369,8 +369,7 @@ void InitUserInterface() { InstallViewKeys(); }
 void RunDirectoryScreen(const std::string& startDirectory) {
   // Until the information column is built the list is shown without it.
   if (!FileInfoBuilt()) options.FILE_INFO = false;
-  listState.currentDir = common::WithBackslash(common::ExpandPath(startDirectory));
-  currentDir = listState.currentDir;
+  currentDir = common::WithBackslash(common::ExpandPath(startDirectory));
   DrawWholeScreen();
   ReadDirectory(0, "");
   Refresh();

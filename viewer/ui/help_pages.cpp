@@ -7,11 +7,12 @@
 #include <span>
 
 #include "viewer/display/ui_drawing.h"
+#include "viewer/display/pointer.h"
 #include "viewer/display/ui_prims.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/ui/dir_layout.h"
-#include "viewer/display/pointer.h"
 #include "viewer/ui/prompts.h"
+#include "viewer/ui/screen_hooks.h"
 
 namespace viewer {
 
@@ -61,11 +62,9 @@ const HelpPage kViewKeysPage{156, 144, 328, 192, "Keys while viewing an image:",
 
 // The fast preview stops here, its box left as it is; it arrives with the
 // file information column.
-void StopPreviewKeepingBox() {}
-
 void ShowHelpPage(const HelpPage& page) {
   if (options.USE_MOUSE) PointerHide();
-  StopPreviewKeepingBox();
+  CancelPreview(0);
   // The cyan ramp in the 256-colour interface, the greys in the other.
   const uint8_t offset = UiPrims256() ? kHelpRamp : 0;
   const uint8_t bright = static_cast<uint8_t>(offset + 15), shadow = static_cast<uint8_t>(offset + 7);

@@ -22,6 +22,7 @@
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
 #include "viewer/startup/video_config.h"
+#include "viewer/ui/prompts.h"
 
 namespace viewer {
 namespace {
@@ -154,7 +155,7 @@ class LayoutScreen : public ::testing::TestWithParam<bool> {
     run.defaultModeIndex = 1;
     graphics.cpuGeneration = '5';
     listState = ListState{};
-    listState.currentDir = "C:\\PICS\\HOLIDAY\\";
+    currentDir = "C:\\PICS\\HOLIDAY\\";
     layout = LayoutState{};
   }
   void TearDown() override {
@@ -268,7 +269,7 @@ TEST_P(LayoutScreen, StatusRedrawnClearsTheOldValues) {
   const std::string memory = MemoryLineText(6 + 8 * 27);
   EXPECT_EQ(s.TextDiffers(568 - 8 * static_cast<int>(memory.size()), 82, c.memoryLine, memory), 0);
 
-  listState.currentDir = "D:\\";
+  currentDir = "D:\\";
   DrawPath();
   EXPECT_EQ(Screen().TextDiffers(6, 94, c.pathText, std::string("D:\\") + std::string(30, ' '), 0, c.pathShadow), 0);
 }

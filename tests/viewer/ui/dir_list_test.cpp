@@ -21,6 +21,7 @@
 #include "platform/dos/files.h"
 #include "support/test_support.h"
 #include "viewer/startup/option_variables.h"
+#include "viewer/ui/prompts.h"
 
 namespace viewer {
 namespace {
@@ -44,7 +45,7 @@ class DirListTest : public ::testing::Test {
   }
 
   void Read(const std::string& directory, int startIndex = 0, const std::string& startName = "") {
-    listState.currentDir = directory;
+    currentDir = directory;
     ReadDirectoryList(startIndex, startName);
   }
   static std::vector<std::string> Names() {
@@ -264,7 +265,7 @@ TEST_F(DirListTest, BackspaceReadsTheParentWithTheMarkerOnTheFolderLeft) {
   for (int i = 0; i < 130; ++i) MakeHostDirectory(cDrive / ("pics/d" + std::to_string(i)));
   MakeHostDirectory(cDrive / "pics/trips");
   options.FILE_INFO = false;
-  listState.currentDir = "C:\\PICS\\TRIPS\\";
+  currentDir = "C:\\PICS\\TRIPS\\";
   std::string directory, left;
   ASSERT_TRUE(ParentDirectory(directory, left));
   EXPECT_EQ(directory, "C:\\PICS\\");
@@ -274,12 +275,12 @@ TEST_F(DirListTest, BackspaceReadsTheParentWithTheMarkerOnTheFolderLeft) {
   EXPECT_STREQ(listState.current->name, "TRIPS");
   EXPECT_EQ(listState.page, 1);  // past the first 120 entries
   EXPECT_EQ(listState.pageFirst, EntryAt(120));
-  listState.currentDir = "C:\\PICS\\";
+  currentDir = "C:\\PICS\\";
   ASSERT_TRUE(ParentDirectory(directory, left));
   EXPECT_EQ(directory, "C:\\");
   EXPECT_EQ(left, "PICS");
   // A root has no parent.
-  listState.currentDir = "C:\\";
+  currentDir = "C:\\";
   directory = "unchanged";
   EXPECT_FALSE(ParentDirectory(directory, left));
   EXPECT_EQ(directory, "unchanged");
@@ -299,7 +300,7 @@ TEST_F(DirListTest, ADirectoryPast67CharactersIsNotEntered) {
   MakeHostDirectory(host + "/X");
   MakeHostDirectory(host + "/XY");
   ASSERT_EQ(dos.size(), 65u);
-  listState.currentDir = dos;
+  currentDir = dos;
   std::string directory = "unchanged";
   EXPECT_FALSE(SubDirectory("XY", directory));
   EXPECT_EQ(directory, "unchanged");
@@ -308,10 +309,10 @@ TEST_F(DirListTest, ADirectoryPast67CharactersIsNotEntered) {
   EXPECT_EQ(directory.size(), 67u);
   Read(directory);
   EXPECT_EQ(Names(), (std::vector<std::string>{".."}));
-  listState.currentDir = "c:\\";
+  currentDir = "c:\\";
   ASSERT_TRUE(SubDirectory("pics", directory));
   EXPECT_EQ(directory, "C:\\PICS\\");
-  listState.currentDir = "C:\\PICS\\TRIPS\\";
+  currentDir = "C:\\PICS\\TRIPS\\";
   ASSERT_TRUE(SubDirectory("..", directory));
   EXPECT_EQ(directory, "C:\\PICS\\");
 }
@@ -349,7 +350,7 @@ TEST_F(DirListTest, ADriveWhoseCurrentDirectoryHasGoneAnswersWithItsRoot) {
   ASSERT_EQ(SetCurrentDrive('C'), kOk);
   ASSERT_EQ(ChangeDirectory("D:\\ART"), kOk);
   ASSERT_EQ(rmdir((dDrive / "art").c_str()), 0);
-  listState.currentDir = "C:\\";
+  currentDir = "C:\\";
   std::string directory;
   ASSERT_TRUE(DriveDirectory('D', directory));
   EXPECT_EQ(directory, "D:\\");
@@ -365,7 +366,7 @@ TEST_F(DirListTest, ADriveThatDoesNotAnswerChangesNothing) {
   ASSERT_EQ(rmdir((dDrive / "vanished").c_str()), 0);
   ASSERT_EQ(SetCurrentDrive('C'), kOk);
   ASSERT_EQ(ChangeDirectory("C:\\PICS"), kOk);
-  listState.currentDir = "C:\\";
+  currentDir = "C:\\";
   std::string directory = "unchanged";
   for (char letter : {'Q', 'E', '1', '@'}) {
     EXPECT_FALSE(DriveDirectory(letter, directory)) << letter;

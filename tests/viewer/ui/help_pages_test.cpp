@@ -18,6 +18,7 @@
 #include "viewer/startup/run_state.h"
 #include "viewer/ui/dir_layout.h"
 #include "viewer/ui/dir_list.h"
+#include "viewer/ui/prompts.h"
 
 namespace viewer {
 namespace {
@@ -96,7 +97,7 @@ class HelpPageTest : public ::testing::TestWithParam<PageCase> {
     run.defaultModeIndex = 1;
     listState = ListState{};
     layout = LayoutState{};
-    listState.currentDir = "C:\\";
+    currentDir = "C:\\";
     const char* names[] = {"A.JPG", "B.GIF", "C.PNG"};
     for (size_t i = 0; i < entries.size(); ++i) {
       std::strcpy(entries[i].name, names[i]);
