@@ -11,6 +11,7 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/program.h"
+#include "platform/video/card.h"
 #include "platform/video/snapshot.h"
 
 namespace host {
@@ -98,6 +100,17 @@ void Poll() {
     QueueKeys(headless.script[headless.next++].keys);
 }
 
+// MOUSE:x,y names a screen pixel. A program may run the driver in units
+// finer than the screen (the 256-colour interface: eight a pixel, its range
+// set to eight times the screen's); the range it set against the screen's
+// width says how many units a pixel is.
+void SetMouseAtPixel(int32_t x, int32_t y) {
+  const int32_t width = std::max<int32_t>(platform::video::CurrentMode().width, 1);
+  const int32_t units = std::max<int32_t>(1, (platform::input::MouseRangeRight() + width / 2) / width);
+  platform::input::MouseSetPosition(static_cast<int16_t>(std::clamp<int32_t>(x * units, INT16_MIN, INT16_MAX)),
+                                    static_cast<int16_t>(std::clamp<int32_t>(y * units, INT16_MIN, INT16_MAX)));
+}
+
 void Turn() {
   if (headless.unreadable) platform::Halt(kScriptExitCode);
   if (headless.releaseAtNextTurn) {
@@ -139,7 +152,7 @@ void Turn() {
         platform::input::MouseMotion(token.x, token.y);
         break;
       case TokenKind::kMouse:
-        platform::input::MouseSetPosition(static_cast<int16_t>(token.x), static_cast<int16_t>(token.y));
+        SetMouseAtPixel(token.x, token.y);
         break;
       case TokenKind::kWait:
         headless.waitLeftNs = uint64_t{token.waitMs} * kNsPerMs;

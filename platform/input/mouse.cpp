@@ -170,6 +170,8 @@ void MouseSetPosition(int16_t x, int16_t y) {
   MouseMoveTo(x, y);
 }
 
+int16_t MouseRangeRight() { return mouse.maxX; }
+
 MousePointer CurrentPointer() {
   MousePointer pointer;
   pointer.visible = mouse.installed && mouse.showCounter == 0;

@@ -33,6 +33,9 @@ void MouseHideInside(int16_t left, int16_t top, int16_t right, int16_t bottom); 
 void MouseMotion(int32_t mickeysX, int32_t mickeysY);
 void MouseButtons(uint8_t buttons);
 void MouseSetPosition(int16_t x, int16_t y);
+// The right end of the range the program set (a host's measure of how many
+// driver units a screen pixel is).
+int16_t MouseRangeRight();
 
 // What a host needs to draw the pointer.
 struct MousePointer {

@@ -245,6 +245,19 @@ TEST_F(DirectoryScreen, ClickWithCursorReturnEntersTheFolderClicked) {
   EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\TWO\\", kPathText16));
 }
 
+TEST_F(DirectoryScreen, ClickInThe256ColourInterface) {
+  // The driver runs eight units a pixel there; MOUSE still names a pixel.
+  env.erase("LYV_MOUSE");
+  UseIni("INTERFACE_256_COLORS=ON\nMENU_MOUSE_BUTTON_LEFT=MOVE+RETURN\n");
+  for (const char* name : {"one", "two", "three"}) MakeHostDirectory(dir / name);
+  std::vector<Snapshot> shots;
+  // Rows: ONE, THREE, TWO; the click lands on row 2.
+  auto result = Run({"/Imy"}, "MOUSE:100,145 CLICK:L SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(shots[0].TextAt(6, 94, "C:\\TWO\\", kGreen80));
+}
+
 TEST_F(DirectoryScreen, HelpPagesShowAndAltXOnThemEnds) {
   struct Page {
     const char* key;

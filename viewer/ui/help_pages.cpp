@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "viewer/display/ui_drawing.h"
 #include "viewer/display/pointer.h"
+#include "viewer/display/ui_drawing.h"
 #include "viewer/display/ui_prims.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/ui/dir_layout.h"
