@@ -9,6 +9,7 @@
 #include "platform/ports.h"
 #include "platform/video/card.h"
 #include "viewer/display/graphics.h"
+#include "viewer/display/graphics_controller.h"
 #include "viewer/display/ui_font.h"
 #include "viewer/output/display_palette.h"
 #include "viewer/startup/driver_file.h"
@@ -16,13 +17,6 @@
 namespace viewer {
 namespace {
 
-constexpr uint16_t kGcIndex = 0x3CE, kGcData = 0x3CF;
-constexpr uint8_t kGcRotate = 3, kGcMode = 5, kGcBitMask = 8;
-
-void GcWrite(uint8_t index, uint8_t value) {
-  platform::OutByte(kGcIndex, index);
-  platform::OutByte(kGcData, value);
-}
 
 uint32_t LineOffset(uint16_t y) { return uint32_t{y} * graphics.currentMode.lineBytes; }
 
@@ -43,12 +37,12 @@ void PatternPacked(uint16_t x, uint16_t y, uint8_t bits, uint32_t colour, uint32
 void PatternPlanar(uint16_t x, uint16_t y, uint8_t bits, uint32_t colour) {
   uint32_t offset = LineOffset(y) + x / 8u;
   SelectBank(static_cast<uint8_t>(offset >> 16));
-  GcWrite(kGcMode, 2);
-  GcWrite(kGcRotate, 0);
+  gc::Write(gc::kMode, 2);
+  gc::Write(gc::kRotate, 0);
   uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
   for (int i = 0; i < 8; ++i) {
     if (bits & (0x80 >> i)) {
-      GcWrite(kGcBitMask, mask);
+      gc::Write(gc::kBitMask, mask);
       platform::video::PlanarRead(static_cast<uint16_t>(offset));
       platform::video::PlanarWrite(static_cast<uint16_t>(offset), static_cast<uint8_t>(colour));
     }
@@ -58,8 +52,8 @@ void PatternPlanar(uint16_t x, uint16_t y, uint8_t bits, uint32_t colour) {
       if (static_cast<uint16_t>(++offset) == 0) SelectBank(static_cast<uint8_t>(offset >> 16));
     }
   }
-  GcWrite(kGcBitMask, 0xFF);
-  GcWrite(kGcMode, 0);
+  gc::Write(gc::kBitMask, 0xFF);
+  gc::Write(gc::kMode, 0);
 }
 
 // Pixels x0 .. x0 + n - 1 of row y in colour: full patterns while more than

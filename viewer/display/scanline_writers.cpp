@@ -12,18 +12,12 @@
 #include "platform/ports.h"
 #include "platform/video/card.h"
 #include "viewer/display/graphics.h"
+#include "viewer/display/graphics_controller.h"
 #include "viewer/startup/driver_file.h"
 
 namespace viewer {
 namespace {
 
-constexpr uint16_t kGcIndex = 0x3CE, kGcData = 0x3CF;
-constexpr uint8_t kGcSetReset = 0, kGcEnableSetReset = 1, kGcRotate = 3, kGcMode = 5, kGcBitMask = 8;
-
-void GcWrite(uint8_t index, uint8_t value) {
-  platform::OutByte(kGcIndex, index);
-  platform::OutByte(kGcData, value);
-}
 
 // Selects the bank of a linear offset and returns its window offset.
 uint16_t EnterBank(uint32_t offset) {
@@ -75,10 +69,10 @@ void QuadRun(uint32_t offset, uint16_t count, const uint8_t* source) {
 void PlanarRun(uint16_t x, uint16_t y, uint16_t count, const uint8_t* source, bool selectBanks) {
   const uint32_t offset = LineOffset(y) + x / 8;
   uint16_t w = selectBanks ? EnterBank(offset) : static_cast<uint16_t>(offset);
-  GcWrite(kGcMode, 2);
-  GcWrite(kGcRotate, 0);
+  gc::Write(gc::kMode, 2);
+  gc::Write(gc::kRotate, 0);
   uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
-  GcWrite(kGcBitMask, mask);
+  gc::Write(gc::kBitMask, mask);
   for (uint16_t i = 0; i < count; ++i) {
     platform::video::PlanarRead(w);
     platform::video::PlanarWrite(w, source ? source[i] : 0);
@@ -88,10 +82,10 @@ void PlanarRun(uint16_t x, uint16_t y, uint16_t count, const uint8_t* source, bo
       mask = 0x80;
     }
     // The index register still selects the bit mask.
-    platform::OutByte(kGcData, mask);
+    platform::OutByte(gc::kData, mask);
   }
-  GcWrite(kGcBitMask, 0xFF);
-  GcWrite(kGcMode, 0);
+  gc::Write(gc::kBitMask, 0xFF);
+  gc::Write(gc::kMode, 0);
 }
 
 }  // namespace
@@ -128,8 +122,8 @@ void ClearRow32(uint16_t x, uint16_t y, uint16_t count) { QuadRun(LineOffset(y) 
 void ClearRow4(uint16_t x, uint16_t y, uint16_t count) { PlanarRun(x, y, count, nullptr, true); }
 
 void ClearScreen4(uint16_t screenHeight) {
-  GcWrite(kGcSetReset, 0);
-  GcWrite(kGcEnableSetReset, 0x0F);
+  gc::Write(gc::kSetReset, 0);
+  gc::Write(gc::kEnableSetReset, 0x0F);
   const uint32_t n = LineOffset(screenHeight);
   const uint32_t fullBanks = n >> 16;
   for (uint32_t bank = 0; bank < fullBanks; ++bank) {
@@ -138,7 +132,7 @@ void ClearScreen4(uint16_t screenHeight) {
   }
   SelectBank(static_cast<uint8_t>(fullBanks));
   for (uint32_t w = 0; w < (n & 0xFFFF); ++w) platform::video::PlanarWrite(static_cast<uint16_t>(w), 0);
-  GcWrite(kGcEnableSetReset, 0);
+  gc::Write(gc::kEnableSetReset, 0);
 }
 
 }  // namespace viewer

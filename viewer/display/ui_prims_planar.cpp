@@ -9,32 +9,26 @@
 
 #include "platform/ports.h"
 #include "platform/video/card.h"
+#include "viewer/display/graphics_controller.h"
 
 namespace viewer {
 namespace {
 
-constexpr uint16_t kGcIndex = 0x3CE, kGcData = 0x3CF;
-constexpr uint8_t kGcRotate = 3, kGcReadMap = 4, kGcMode = 5, kGcBitMask = 8;
 constexpr uint32_t kRowBytes = 80;
-
-void GcWrite(uint8_t index, uint8_t value) {
-  platform::OutByte(kGcIndex, index);
-  platform::OutByte(kGcData, value);
-}
 
 uint16_t ByteOf(uint16_t x, uint16_t y) { return static_cast<uint16_t>(y * kRowBytes + x / 8u); }
 
 void BeginWrites() {
-  GcWrite(kGcMode, 2);
-  GcWrite(kGcRotate, 0);
+  gc::Write(gc::kMode, 2);
+  gc::Write(gc::kRotate, 0);
 }
 
 void FinishDrawing() {
-  GcWrite(kGcMode, 0);
-  GcWrite(kGcBitMask, 0xFF);
+  gc::Write(gc::kMode, 0);
+  gc::Write(gc::kBitMask, 0xFF);
 }
 
-void SetMask(uint8_t mask) { GcWrite(kGcBitMask, mask); }
+void SetMask(uint8_t mask) { gc::Write(gc::kBitMask, mask); }
 
 void MaskedWrite(uint16_t offset, uint8_t colour) {
   platform::video::PlanarRead(offset);
@@ -51,10 +45,10 @@ uint8_t GetPixel(uint16_t x, uint16_t y) {
   const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
   uint8_t colour = 0;
   for (uint8_t plane = 0; plane < 4; ++plane) {
-    GcWrite(kGcReadMap, plane);
+    gc::Write(gc::kReadMap, plane);
     if (platform::video::PlanarRead(offset) & bit) colour = static_cast<uint8_t>(colour | 1 << plane);
   }
-  GcWrite(kGcReadMap, 0);
+  gc::Write(gc::kReadMap, 0);
   return colour;
 }
 
