@@ -39,6 +39,8 @@ namespace {
 
 struct DriveState {
   std::array<std::string, 26> hostRoot{};          // "" when unmapped
+  // A letter reserved for a folder made at its first use (hostRoot still "").
+  std::array<HostRootMaker, 26> pending{};
   std::array<std::string, 26> currentDirectory{};  // DOS form, no leading '\'
   char currentDrive = 'C';
 };
@@ -198,29 +200,58 @@ bool InitDrives(const char* setting) {
 
 bool DriveMapped(char letter) {
   int index = DriveIndex(letter);
-  return index >= 0 && !drives.hostRoot[index].empty();
+  return index >= 0 && (!drives.hostRoot[index].empty() || drives.pending[index]);
 }
 
 std::string DriveHostRoot(char letter) {
   int index = DriveIndex(letter);
+  if (index < 0) return std::string();
+  if (HostRootMaker maker = drives.pending[index]) {
+    drives.pending[index] = nullptr;
+    drives.hostRoot[index] = maker();
+  }
+  return drives.hostRoot[index];
+}
+
+std::string DriveHostRootIfMade(char letter) {
+  int index = DriveIndex(letter);
   return index >= 0 ? drives.hostRoot[index] : std::string();
 }
 
+namespace {
+
+int FreeLetterIndex() {
+  for (int index = 'Z' - 'A'; index >= 'C' - 'A'; --index)
+    if (drives.hostRoot[index].empty() && !drives.pending[index]) return index;
+  return -1;
+}
+
+std::string RootOf(int index) { return std::string{static_cast<char>('A' + index), ':', '\\'}; }
+
+}  // namespace
+
 std::optional<std::string> MapToFreeLetter(const std::string& hostDirectory) {
   if (!IsHostDirectory(hostDirectory)) return std::nullopt;
-  for (int index = 'Z' - 'A'; index >= 'C' - 'A'; --index) {
-    if (!drives.hostRoot[index].empty()) continue;
-    drives.hostRoot[index] = CanonicalHost(hostDirectory);
-    drives.currentDirectory[index].clear();
-    return std::string{static_cast<char>('A' + index), ':', '\\'};
-  }
-  return std::nullopt;
+  const int index = FreeLetterIndex();
+  if (index < 0) return std::nullopt;
+  drives.hostRoot[index] = CanonicalHost(hostDirectory);
+  drives.currentDirectory[index].clear();
+  return RootOf(index);
+}
+
+std::optional<std::string> ReserveFreeLetter(HostRootMaker maker) {
+  const int index = FreeLetterIndex();
+  if (index < 0 || !maker) return std::nullopt;
+  drives.pending[index] = maker;
+  drives.currentDirectory[index].clear();
+  return RootOf(index);
 }
 
 void UnmapDrive(char letter) {
   int index = DriveIndex(letter);
   if (index < 0) return;
   drives.hostRoot[index].clear();
+  drives.pending[index] = nullptr;
   drives.currentDirectory[index].clear();
   if (UpperLetter(letter) == drives.currentDrive) SetStartDirectory();
 }
@@ -259,8 +290,9 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
   resolved = ResolvedPath{};
   Expanded expanded = Expand(path);
   int index = DriveIndex(expanded.drive);
-  if (index < 0 || drives.hostRoot[index].empty()) return kInvalidDrive;
-  const std::string& root = drives.hostRoot[index];
+  if (index < 0 || !DriveMapped(expanded.drive)) return kInvalidDrive;
+  const std::string root = DriveHostRoot(expanded.drive);
+  if (root.empty()) return kDriveNotReady;  // its folder could not be made
   Folder folder;
   if (!OpenRoot(root, folder)) return kDriveNotReady;
   std::string full = JoinDos(expanded.drive, expanded.components, expanded.trailingBackslash);

@@ -22,7 +22,12 @@ namespace platform::dos {
 bool InitDrives(const char* setting);
 
 bool DriveMapped(char letter);
-std::string DriveHostRoot(char letter);  // empty when unmapped
+// Empty when unmapped; a drive reserved for a folder made at its first use
+// makes it now.
+std::string DriveHostRoot(char letter);
+// The same without making a reserved drive's folder (for looking over the
+// table).
+std::string DriveHostRootIfMade(char letter);
 
 char CurrentDrive();
 DosError SetCurrentDrive(char letter);

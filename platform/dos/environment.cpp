@@ -5,8 +5,9 @@
 // another case). TEMP and TMP holding host directories are given in DOS form,
 // through a new drive letter when no drive reaches them; one naming no
 // existing directory is dropped. When neither is set, TEMP names a private
-// directory of this run, created with mode 0700 under the host's TMPDIR (or
-// /tmp) and mapped to a drive letter of its own, so the programs' fixed
+// directory of this run, mapped to a drive letter of its own and created
+// with mode 0700 under the host's TMPDIR (or /tmp) when the drive is first
+// used, so the programs' fixed
 // temporary names cannot meet another run's files even if a sibling's name
 // took over an alias. InitDrives must come first: it replaces the table.
 #include "platform/dos/environment.h"
@@ -64,20 +65,23 @@ void TranslateTempVariable(std::string_view name) {
   }
 }
 
-void CreatePrivateTemp() {
+// The private directory itself is made when its drive is first used: most
+// runs never write a temporary file.
+std::string MakePrivateTemp() {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/lyv-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) return;
+  if (!mkdtemp(buffer.data())) return std::string();
   std::string host = RealPath(buffer.data());
   chmod(host.c_str(), 0700);
-  std::optional<std::string> dos = MapToFreeLetter(host);
-  if (!dos) {
-    rmdir(host.c_str());
-    return;
-  }
   environment.privateTempHost = host;
+  return host;
+}
+
+void CreatePrivateTemp() {
+  std::optional<std::string> dos = ReserveFreeLetter(MakePrivateTemp);
+  if (!dos) return;
   environment.privateTempDrive = (*dos)[0];
   SetEnv("TEMP", *dos);
 }
@@ -107,11 +111,13 @@ bool InitEnvironment(const char* executablePath) {
 }
 
 void RemovePrivateTemp() {
-  if (environment.privateTempHost.empty()) return;
-  std::error_code ignored;
-  // remove_all does not follow links, so nothing outside the directory goes.
-  std::filesystem::remove_all(environment.privateTempHost, ignored);
-  if (DriveHostRoot(environment.privateTempDrive) == environment.privateTempHost) {
+  if (environment.privateTempDrive == 0) return;
+  if (!environment.privateTempHost.empty()) {
+    std::error_code ignored;
+    // remove_all does not follow links, so nothing outside the directory goes.
+    std::filesystem::remove_all(environment.privateTempHost, ignored);
+  }
+  if (DriveHostRootIfMade(environment.privateTempDrive) == environment.privateTempHost) {
     UnmapDrive(environment.privateTempDrive);
   }
   environment.privateTempHost.clear();

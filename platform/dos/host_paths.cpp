@@ -33,7 +33,7 @@ int DriveReaching(const std::string& realPath) {
   int best = -1;
   size_t bestLength = 0;
   for (int i = 0; i < 26; ++i) {
-    const std::string root = DriveHostRoot(static_cast<char>('A' + i));
+    const std::string root = DriveHostRootIfMade(static_cast<char>('A' + i));
     if (root.empty() || !IsInsideRoot(realPath, root)) continue;
     if (best < 0 || root.size() > bestLength) {
       best = i;

@@ -40,6 +40,11 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved);
 // reaches it (a private directory must not be reached by a name that a
 // sibling could take over). Returns "L:\".
 std::optional<std::string> MapToFreeLetter(const std::string& hostDirectory);
+// Reserves the highest free letter for a folder that maker makes when the
+// drive is first used (it returns the host directory, or "" when it cannot);
+// "L:\\", or none when no letter is free.
+using HostRootMaker = std::string (*)();
+std::optional<std::string> ReserveFreeLetter(HostRootMaker maker);
 void UnmapDrive(char letter);
 
 // realpath, or "" when the path cannot be resolved.

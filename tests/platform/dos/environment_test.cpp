@@ -11,6 +11,7 @@
 
 #include "platform/dos/drives.h"
 #include "platform/dos/files.h"
+#include "platform/dos/path_resolution.h"
 #include "support/test_support.h"
 
 namespace {
@@ -153,6 +154,29 @@ TEST_F(DosEnvironmentFixture, PrivateTempLivesForTheRun) {
   EXPECT_NE(stat(root.c_str(), &info), 0) << "removed with its contents";
   EXPECT_FALSE(DriveMapped('Z'));
   EXPECT_EQ(stat((c / "tmpbase").c_str(), &info), 0) << "the host's temporary folder stays";
+}
+
+TEST_F(DosEnvironmentFixture, PrivateTempIsMadeAtItsFirstUse) {
+  host.Set("TEMP", std::nullopt);
+  host.Set("TMP", std::nullopt);
+  InitEnvironment((c / "bin/lyv").c_str());
+  EXPECT_EQ(GetEnv("TEMP"), "Z:\\");
+  EXPECT_TRUE(DriveMapped('Z'));
+  EXPECT_EQ(DriveHostRootIfMade('Z'), "");
+  EXPECT_TRUE(testing_support::HostNames(c / "tmpbase").empty()) << "nothing made before it is used";
+  // A run that never uses it leaves nothing behind and frees the letter.
+  RemovePrivateTemp();
+  EXPECT_FALSE(DriveMapped('Z'));
+  EXPECT_TRUE(testing_support::HostNames(c / "tmpbase").empty());
+
+  InitEnvironment((c / "bin/lyv").c_str());
+  Handle handle = 0;
+  ASSERT_EQ(Create("Z:\\ILPNGTMP.$$$", 0, handle), kOk);
+  ASSERT_EQ(Close(handle), kOk);
+  EXPECT_EQ(testing_support::HostNames(c / "tmpbase").size(), 1u);
+  // The reserved letter is not handed to another folder meanwhile.
+  InitEnvironment((c / "bin/lyv").c_str());
+  EXPECT_EQ(MapToFreeLetter(c.path()), "Y:\\");
 }
 
 TEST_F(DosEnvironmentFixture, EachRunGetsItsOwnPrivateTemp) {
