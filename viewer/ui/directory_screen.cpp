@@ -370,9 +370,13 @@ void RunDirectoryScreen(const std::string& startDirectory) {
   // Until the information column is built the list is shown without it.
   if (!FileInfoBuilt()) options.FILE_INFO = false;
   currentDir = common::WithBackslash(common::ExpandPath(startDirectory));
+  // The mode was just set: the list area is clear, the page goes straight on.
   DrawWholeScreen();
   ReadDirectory(0, "");
-  Refresh();
+  DrawPage(kRowsPerColumn);
+  DrawMarker();
+  listState.listChanged = listState.markerMoved = false;
+  uiPrims.finishDrawing();
   RunLoop();
   uiPrims.finishDrawing();
   ResetMouseOnLeaving();
