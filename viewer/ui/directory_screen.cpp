@@ -24,6 +24,7 @@
 #include "viewer/ui/prompts.h"
 #include "viewer/ui/screen_hooks.h"
 #include "viewer/ui/view_image.h"
+#include "viewer/ui/view_input.h"
 
 namespace viewer {
 namespace {
@@ -161,12 +162,6 @@ void ResetMouseOnLeaving() {
   if (MouseInUse()) common::MouseSpeed(8, 16);
 }
 
-void Quit() {
-  run.stopRequested = true;
-  uiPrims.finishDrawing();
-  ResetMouseOnLeaving();
-}
-
 bool AtLastEntry() { return listState.currentIndex + 1 >= listState.entryCount; }
 
 // The movements of the table; the list is never empty when they run.
@@ -283,7 +278,7 @@ void Dispatch(uint16_t action) {
       ShowViewKeysHelp();
       break;
     case common::kAltXKey:
-      Quit();
+      run.stopRequested = true;  // the loop ends; leaving puts the adapter and mouse back
       break;
     default:
       break;  // keys without an action
@@ -291,21 +286,14 @@ void Dispatch(uint16_t action) {
 }
 
 uint16_t ButtonAction(uint8_t buttons) {
-  switch (buttons) {
-    case 0x01:
-      return options.MENU_MOUSE_BUTTON_LEFT;
-    case 0x02:
-      return options.MENU_MOUSE_BUTTON_RIGHT;
-    case 0x04:
-      return options.MENU_MOUSE_BUTTON_MIDDLE;
-    default:
-      return 0;
-  }
+  return BoundKey(buttons, options.MENU_MOUSE_BUTTON_LEFT, options.MENU_MOUSE_BUTTON_RIGHT,
+                  options.MENU_MOUSE_BUTTON_MIDDLE);
 }
 
-// The mouse's share of a pass: the action of the button held, the pointer
-// drawn where the mouse is, and the marker moved under it when the action
-// or FOLLOW_MOUSE asks. True when anything happened.
+// The mouse's share of a pass: the action of the button held (once the
+// buttons are up again), the pointer drawn where the mouse is, and the
+// marker moved under it when the action or FOLLOW_MOUSE asks; busy is set
+// when any of it happened.
 uint16_t MouseAction(bool& busy) {
   const uint8_t buttons = PointerRead();
   const uint16_t action = ButtonAction(buttons);

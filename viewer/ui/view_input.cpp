@@ -16,19 +16,24 @@ namespace {
 constexpr std::span<const uint16_t> kViewShiftActions{};
 
 uint16_t ButtonKey(uint8_t buttons) {
-  switch (buttons) {
-    case 0x01:
-      return options.VIEW_MOUSE_BUTTON_LEFT;
-    case 0x02:
-      return options.VIEW_MOUSE_BUTTON_RIGHT;
-    case 0x04:
-      return options.VIEW_MOUSE_BUTTON_MIDDLE;
-    default:
-      return 0;
-  }
+  return BoundKey(buttons, options.VIEW_MOUSE_BUTTON_LEFT, options.VIEW_MOUSE_BUTTON_RIGHT,
+                  options.VIEW_MOUSE_BUTTON_MIDDLE);
 }
 
 }  // namespace
+
+uint16_t BoundKey(uint8_t buttons, uint16_t left, uint16_t right, uint16_t middle) {
+  switch (buttons) {
+    case 0x01:
+      return left;
+    case 0x02:
+      return right;
+    case 0x04:
+      return middle;
+    default:
+      return 0;  // no button, or several at once
+  }
+}
 
 bool ViewInputWaiting() {
   if (common::KeyAvailable()) return true;
