@@ -233,6 +233,30 @@ TEST_F(DirectoryScreen, ShiftedSymbolsReachTheirToggles) {
   EXPECT_TRUE(shots[2].TextAt(424, 60, "on", kSwitchValue16));
 }
 
+TEST_F(DirectoryScreen, PlusAndMinusChangeTheModeShown) {
+  WriteHostFile(dir / "a.jpg", "x");
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "SNAP + SNAP - - SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 3u);
+  const Rgb modeLine = Grey(11);
+  EXPECT_TRUE(shots[0].TextAt(6, 82, "320\x02" "200, 16 colors", modeLine));
+  EXPECT_TRUE(shots[1].TextAt(6, 82, "640\x02" "480, 16 colors", modeLine));
+  EXPECT_TRUE(shots[2].TextAt(6, 82, "320\x02" "200, 16 colors", modeLine));  // not below the first
+}
+
+TEST_F(DirectoryScreen, TheMarkerFollowsThePointer) {
+  env.erase("LYV_MOUSE");
+  UseIni("FOLLOW_MOUSE=ON\n");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) WriteHostFile(dir / name, "x");
+  std::vector<Snapshot> shots;
+  // F12 has no action: it only lets a pass of the loop see the pointer.
+  auto result = Run({"/Imy"}, "MOUSE:40,140 F12 SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(MarkerAt(shots[0], 0, 2, kMarkerBar16));
+}
+
 TEST_F(DirectoryScreen, ClickWithCursorReturnEntersTheFolderClicked) {
   env.erase("LYV_MOUSE");
   UseIni("MENU_MOUSE_BUTTON_LEFT=CURSOR+RETURN\n");
