@@ -72,10 +72,11 @@ constexpr uint64_t kMinRefreshNs = 16 * kNsPerMs;
 // progress.
 constexpr uint64_t kBusyShowNs = 100 * kNsPerMs;
 
-// The mouse driver's default mickey ratio (mickeys per 8 pixels), so that a
-// pixel of motion in the window is about a pixel on the screen.
+// A pixel of motion across the window is a mickey, about a pixel on the
+// screen at the driver's default ratio (8 mickeys per 8 pixels across); up
+// and down it is as many mickeys as the program's ratio makes the same
+// distance (2 at the default 16 per 8 pixels, 1 where a program sets 1:1).
 constexpr double kMickeysPerPixelX = 8.0 / 8.0;
-constexpr double kMickeysPerPixelY = 16.0 / 8.0;
 
 // The speaker: a quiet square wave.
 constexpr int kAudioRate = 44100;
@@ -386,7 +387,10 @@ void OnMotion(const SDL_MouseMotionEvent& event) {
   double screenPerWindowX = sdl.shown.width / sdl.pictureWidth;
   double screenPerWindowY = sdl.shown.height / sdl.pictureHeight;
   sdl.mickeysLeftX += event.xrel * screenPerWindowX * kMickeysPerPixelX;
-  sdl.mickeysLeftY += event.yrel * screenPerWindowY * kMickeysPerPixelY;
+  int16_t ratioX = 8, ratioY = 16;
+  platform::input::MouseRatio(ratioX, ratioY);
+  const double mickeysPerPixelY = ratioX > 0 && ratioY > 0 ? kMickeysPerPixelX * ratioY / ratioX : 2.0;
+  sdl.mickeysLeftY += event.yrel * screenPerWindowY * mickeysPerPixelY;
   double wholeX = std::trunc(sdl.mickeysLeftX), wholeY = std::trunc(sdl.mickeysLeftY);
   sdl.mickeysLeftX -= wholeX;
   sdl.mickeysLeftY -= wholeY;

@@ -172,6 +172,11 @@ void MouseSetPosition(int16_t x, int16_t y) {
 
 int16_t MouseRangeRight() { return mouse.maxX; }
 
+void MouseRatio(int16_t& mickeysX, int16_t& mickeysY) {
+  mickeysX = mouse.mickeysX;
+  mickeysY = mouse.mickeysY;
+}
+
 MousePointer CurrentPointer() {
   MousePointer pointer;
   pointer.visible = mouse.installed && mouse.showCounter == 0;

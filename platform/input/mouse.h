@@ -36,6 +36,8 @@ void MouseSetPosition(int16_t x, int16_t y);
 // The right end of the range the program set (a host's measure of how many
 // driver units a screen pixel is).
 int16_t MouseRangeRight();
+// The mickey ratio the program set (mickeys per 8 pixels, each axis).
+void MouseRatio(int16_t& mickeysX, int16_t& mickeysY);
 
 // What a host needs to draw the pointer.
 struct MousePointer {

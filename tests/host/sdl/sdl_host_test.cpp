@@ -213,6 +213,41 @@ TEST_F(SdlHostCalls, AWaitWithoutDeadlineSleepsUntilAnEvent) {
   EXPECT_TRUE(waits[1] == "wait 250 ms" || waits[1] == "wait 249 ms") << waits[1];
 }
 
+// Motion in the window moves the pointer as far up and down as across, at
+// the driver's default ratio and at the 1:1 ratio of the 256-colour
+// interface alike.
+int pendingMotions = 0;
+
+TEST_F(SdlHostCalls, MotionMovesAlikeOnBothAxes) {
+  SdlCalls calls = FakeCalls();
+  calls.PollEvent = [](SDL_Event* event) {
+    if (pendingMotions == 0) return 0;
+    --pendingMotions;
+    *event = SDL_Event{};
+    event->type = SDL_MOUSEMOTION;
+    event->motion.xrel = 30;
+    event->motion.yrel = 30;
+    return 1;
+  };
+  UseSdlCalls(calls);
+  platform::input::InitMouse(true);
+  ASSERT_TRUE(platform::input::MouseReset());
+  ASSERT_TRUE(platform::video::SetMode(0x12, false));
+  platform::input::MouseRangeX(0, 5000);
+  platform::input::MouseRangeY(0, 5000);
+  for (int16_t ratio : {int16_t{0}, int16_t{1}}) {
+    if (ratio) platform::input::MouseSpeed(ratio, ratio);
+    platform::input::MouseMoveTo(100, 100);
+    platform::WaitForInput();  // the picture is shown: its size is known
+    pendingMotions = 1;
+    platform::WaitForInput();
+    int16_t x = 0, y = 0;
+    platform::input::MouseRead(x, y);
+    EXPECT_GT(x, 100) << "ratio " << ratio;
+    EXPECT_NEAR(y - 100, x - 100, 1) << "ratio " << ratio;
+  }
+}
+
 // A turn without a deadline sleeps until an event; a stop signal must still
 // end the run, so it comes to the sleeping turn as an event.
 std::mutex eventLock;
