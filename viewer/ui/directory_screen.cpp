@@ -20,8 +20,11 @@
 #include "viewer/startup/video_config.h"
 #include "viewer/ui/dir_layout.h"
 #include "viewer/ui/dir_list.h"
+#include "viewer/ui/edit_description.h"
+#include "viewer/ui/file_info.h"
 #include "viewer/ui/help_pages.h"
 #include "viewer/ui/prompts.h"
+#include "viewer/ui/preview.h"
 #include "viewer/ui/screen_hooks.h"
 #include "viewer/ui/view_image.h"
 #include "viewer/ui/view_input.h"
@@ -84,6 +87,7 @@ void ReadDirectory(int startIndex, std::string_view startName) {
   DrawPath();
   ReadDirectoryList(startIndex, startName);
   FollowMarker();
+  if (options.FILE_INFO) IdentifyEntries();
   listState.listChanged = true;
 }
 
@@ -203,8 +207,23 @@ bool Movement(uint16_t action) {
   }
 }
 
+// The keys whose work needs the file or the input buffer the preview holds.
+bool NeedsPreviewStopped(uint16_t action) {
+  switch (action) {
+    case Extended(scan::kDel):
+    case kShiftBit + Extended(scan::kDel):
+    case Extended(scan::kIns):
+    case kShiftBit + Extended(scan::kIns):
+    case kAltE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Dispatch(uint16_t action) {
   if (Movement(action)) return;
+  if (options.PREVIEW && NeedsPreviewStopped(action)) CancelPreview(0);
   if ((action >= 'A' && action <= 'Z') || (action >= '0' && action <= '9')) {
     if (listState.entryCount != 0) JumpToName(static_cast<char>(action));
     return;
@@ -314,7 +333,11 @@ uint16_t MouseAction(bool& busy) {
 }
 
 void Refresh() {
-  if (options.PREVIEW && (listState.markerMoved || listState.listChanged)) CancelPreview(2);
+  // The box goes with the list redrawn anyway, or is repaired after a move.
+  if (options.PREVIEW && listState.listChanged)
+    CancelPreview(1);
+  else if (options.PREVIEW && listState.markerMoved)
+    CancelPreview(2);
   const bool moved = listState.markerMoved || listState.listChanged;
   if (listState.listChanged) {
     ClearColumns();
@@ -340,7 +363,7 @@ void RunLoop() {
     }
     Dispatch(static_cast<uint16_t>(action & ~common::kCursorBit));
     if (run.stopRequested) break;
-    busy = busy || listState.markerMoved || listState.listChanged;
+    busy = busy || listState.markerMoved || listState.listChanged || (options.PREVIEW && PreviewPending());
     Refresh();
     if (options.PREVIEW) {
       PreviewStep();

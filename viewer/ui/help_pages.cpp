@@ -12,6 +12,7 @@
 #include "viewer/startup/option_variables.h"
 #include "viewer/ui/dir_layout.h"
 #include "viewer/ui/prompts.h"
+#include "viewer/ui/preview.h"
 #include "viewer/ui/screen_hooks.h"
 
 namespace viewer {
