@@ -4,6 +4,11 @@
 // is no image, and the paging of the long form.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -172,6 +177,112 @@ TEST_F(FileInformationScreen, TwoHundredFilesPageInTwoColumns) {
   EXPECT_TRUE(MarkedAt(shots[4], 4, kListTop, "F000.TXT"));
   EXPECT_TRUE(shots[4].TextAt(322, kListTop, "F030.TXT", kListName));
   EXPECT_TRUE(shots[4].TextAt(322 + 184, kListTop, "---", kListInfo));
+}
+
+// A DOS stamp the file gets: its modification time set to local time.
+uint32_t SetStamp(const std::string& hostPath, int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  EXPECT_EQ(utimensat(AT_FDCWD, hostPath.c_str(), times, 0), 0) << hostPath;
+  const uint32_t date = static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
+  const uint32_t time = static_cast<uint32_t>(hour << 11 | minute << 5 | second / 2);
+  return date << 16 | time;
+}
+
+std::string Hex(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", digits, value);
+  return text;
+}
+
+std::string FactsLine(const std::string& name, uint8_t kind, uint16_t width, uint16_t height, uint8_t infoBits,
+                      uint8_t colours, uint32_t stamp) {
+  return name + " \x04L" + Hex(kind, 2) + Hex(width, 4) + Hex(height, 4) + Hex(infoBits, 2) + Hex(colours, 2) +
+         Hex(stamp, 8) + "\r\n";
+}
+
+std::string MarkLine(const std::string& name, uint32_t stamp) {
+  return name + " \x04LX" + Hex((stamp >> 16) ^ (stamp & 0xFFFF) ^ 0x4C59, 4) + "\r\n";
+}
+
+// The facts go into DESCRIPT.ION after the first visit, byte for byte; the
+// next visit takes them from there without opening an image; a file whose
+// date changed is identified again.
+TEST_F(FileInformationScreen, FactsCachedInTheDescriptionsFile) {
+  for (const char* tool : {"convert", "cjpeg"})
+    if (!testing_support::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  ASSERT_TRUE(Tool("convert -seed 3 -size 32x16 plasma:fractal -depth 8 SRC.PPM && "
+                   "convert -size 8x4 pattern:checkerboard -colorspace gray -colors 2 TWO.GIF && "
+                   "cjpeg SRC.PPM > COLOUR.JPG && cjpeg -grayscale SRC.PPM > GREY.JPG"));
+  List("TWO.GIF", "A.GIF");
+  List("COLOUR.JPG", "B.JPG");
+  WriteHostFile(dir / "C.TXT", "no image here\n");
+  const uint32_t stampA = SetStamp(dir / "A.GIF", 2021, 3, 14, 15, 9, 26);
+  const uint32_t stampB = SetStamp(dir / "B.JPG", 1999, 12, 31, 23, 59, 58);
+  const uint32_t stampC = SetStamp(dir / "C.TXT", 2026, 1, 2, 3, 4, 6);
+
+  auto result = Run({}, "ALT+X");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string first = FactsLine("a.gif", 0, 8, 4, 0, 2, stampA) + FactsLine("b.jpg", 129, 32, 16, 0, 0, stampB) +
+                            MarkLine("c.txt", stampC);
+  ASSERT_EQ(ReadHostFile(dir / "DESCRIPT.ION"), first);
+
+  // Junk of the same size and date in place of the GIF: read, it would be
+  // no image; the facts must come from the file.
+  WriteHostFile(dir / "A.GIF", std::string(ReadHostFile(dir / "A.GIF").size(), '\x55'));
+  SetStamp(dir / "A.GIF", 2021, 3, 14, 15, 9, 26);
+  // The JPEG changes, and its date with it.
+  List("GREY.JPG", "B.JPG");
+  const uint32_t newB = SetStamp(dir / "B.JPG", 2000, 1, 1, 0, 0, 0);
+  std::vector<Snapshot> shots;
+  result = Run({}, "SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(shots[0].TextAt(4 + 160, kListTop, "  2g  GIF", kMarkerInfo));
+  EXPECT_TRUE(shots[0].TextAt(4 + 232, kListTop, "    8\x02   4", kMarkerInfo));
+  EXPECT_TRUE(shots[0].TextAt(4 + 160, kListTop + kRowHeight, "grey  JPG", kListInfo));
+  EXPECT_TRUE(shots[0].TextAt(4 + 184, kListTop + 2 * kRowHeight, "---", kListInfo));
+  EXPECT_EQ(ReadHostFile(dir / "DESCRIPT.ION"), FactsLine("a.gif", 0, 8, 4, 0, 2, stampA) +
+                                                    FactsLine("b.jpg", 1, 32, 16, 0, 0, newB) +
+                                                    MarkLine("c.txt", stampC));
+}
+
+// With a description the page is one column of 30 beside the descriptions:
+// 200 files give seven pages, and "*" off and on again keeps that layout.
+TEST_F(FileInformationScreen, DescriptionsMakeOneColumnOfThirty) {
+  for (int i = 0; i < 200; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    WriteHostFile(dir / name, "x");
+  }
+  WriteHostFile(dir / "DESCRIPT.ION", "f001.txt the second file\r\n");
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "SNAP CTRL+PGDN SNAP * * SNAP PGDN SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_TRUE(shots[0].TextAt(4, kListTop + kRowHeight, "F001.TXT", kListName));
+  EXPECT_TRUE(shots[0].TextAt(4 + 320, kListTop + kRowHeight, "the second file", kListInfo));
+  EXPECT_TRUE(shots[0].TextAt(4, kListTop + 29 * kRowHeight, "F029.TXT", kListName));
+  // No bar between the columns.
+  EXPECT_EQ(shots[0].At(319, 300), Grey(0));
+  EXPECT_EQ(shots[0].At(320, 111), shots[0].At(200, 111));
+  // The seventh page holds the last 20.
+  EXPECT_TRUE(MarkedAt(shots[1], 4, kListTop + 19 * kRowHeight, "F199.TXT"));
+  EXPECT_TRUE(shots[1].TextAt(4, kListTop, "F180.TXT", kListName));
+  // Off and on: the first entry, one column again, and the next page is 30 on.
+  EXPECT_TRUE(MarkedAt(shots[2], 4, kListTop, "F000.TXT"));
+  EXPECT_TRUE(shots[2].TextAt(4 + 320, kListTop + kRowHeight, "the second file", kListInfo));
+  EXPECT_EQ(shots[2].At(319, 300), Grey(0));
+  EXPECT_TRUE(MarkedAt(shots[3], 4, kListTop, "F030.TXT"));
+  EXPECT_TRUE(shots[3].TextAt(4, kListTop + 29 * kRowHeight, "F059.TXT", kListName));
 }
 
 }  // namespace
