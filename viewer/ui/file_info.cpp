@@ -45,13 +45,15 @@ void SetDetail(DirEntry& entry, uint8_t detail) {
   entry.infoBits = static_cast<uint8_t>((entry.infoBits & kEntryTagged) | (detail & kDetailBits));
 }
 
-// The JPEG header pass; a stream found behind leading data counts only when
-// no other format of the chain claims the file.
+// The JPEG header pass over the open imageFile, lent to the decoder (one
+// open a file); a stream found behind leading data counts only when no
+// other format of the chain claims the file.
 bool IdentifyAsJpeg(DirEntry& entry, const std::string& path) {
-  JpegOpen(path);
-  bool found = jpeg.jpegError == kJpegOk;
-  if (found) JpegScanHeaders();
-  found = found && jpeg.jpegError == kJpegOk && JpegStreamIsTheFile(path);
+  jpeg.jpegFile = imageInput.imageFile;
+  jpeg.ownFile = false;
+  jpeg.jpegFileSize = imageInfo.fileSize;
+  JpegScanHeaders();
+  const bool found = jpeg.jpegError == kJpegOk && JpegStreamIsTheFile(path);
   JpegClose();
   if (!found) return false;
   entry.kind = jpeg.jpegComponents == 1 ? 1 : 129;
@@ -63,21 +65,17 @@ bool IdentifyAsJpeg(DirEntry& entry, const std::string& path) {
 }
 
 bool IdentifyThroughChain(DirEntry& entry, const std::string& path) {
-  bool found = OpenImageFile(path);
-  if (found) {
-    imageInfo.outputMode = kProbeMode;
-    found = formatChain();
-  }
-  if (found) {
-    const FileInformation info = FileInformationFromImage();
-    entry.kind = info.format;
-    entry.width = info.width;
-    entry.height = info.height;
-    entry.colours = info.colours;
-    SetDetail(entry, info.detail);
-  }
-  CloseImageFile();
-  return found;
+  // The rule for a stream behind data probes the chain with a file of its own.
+  const bool open = imageInput.fileOpen ? SeekImageFile(0) : OpenImageFile(path);
+  imageInfo.outputMode = kProbeMode;
+  if (!open || !formatChain()) return false;
+  const FileInformation info = FileInformationFromImage();
+  entry.kind = info.format;
+  entry.width = info.width;
+  entry.height = info.height;
+  entry.colours = info.colours;
+  SetDetail(entry, info.detail);
+  return true;
 }
 
 // kind 255 unless a probe recognises the file; true for an image.
@@ -85,7 +83,10 @@ bool Identify(DirEntry& entry) {
   entry.kind = kKindNotImage;
   imageInfo.outputMode = kProbeMode;
   const std::string path = currentDir + entry.name;
-  return IdentifyAsJpeg(entry, path) || IdentifyThroughChain(entry, path);
+  bool found = OpenImageFile(path);
+  found = found && (IdentifyAsJpeg(entry, path) || IdentifyThroughChain(entry, path));
+  CloseImageFile();
+  return found;
 }
 
 // The page's slot of the entry at index, or false when it is not shown.
@@ -177,12 +178,8 @@ void IdentifyEntries() {
   }
 
   s.infoComplete = true;
-  // The page was drawn before the facts were all known: now in the long form.
-  ClearColumns();
-  DrawPage(kRowsPerColumn);
   DrawMarker();
   s.listChanged = false;
-  s.markerMoved = false;
 }
 
 void ToggleFileInfo() {
@@ -207,6 +204,11 @@ void ToggleFileInfo() {
     DrawMarker();
   } else {
     IdentifyEntries();
+    // The page was drawn before the facts were all known: now in the long
+    // form. (A directory read draws its page after the identification.)
+    ClearColumns();
+    DrawPage(kRowsPerColumn);
+    DrawMarker();
   }
   s.listChanged = false;
   s.markerMoved = false;
