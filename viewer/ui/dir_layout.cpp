@@ -153,7 +153,8 @@ void DrawFrames() {
   HidePointer();
   DrawFrame(0, 0, 639, 479, 16);
   DrawHBar(0, 108, 639, 16);
-  if (!WideColumn()) DrawVBar(318, 108, 479, 16);
+  layout.barErased = WideColumn();
+  if (!layout.barErased) DrawVBar(318, 108, 479, 16);
   if (!options.FILE_INFO) {
     DrawVBar(159, 108, 479, 16);
     DrawVBar(477, 108, 479, 16);

@@ -13,6 +13,7 @@ namespace viewer {
 struct LayoutState {
   int markerX = 0, markerY = 0;       // where the marker was drawn last (x = 0: none)
   int16_t mouseX = 320, mouseY = 240; // pointer position kept while the screen is left
+  bool barErased = false;             // the bar at x = 318 gave way to the description column
 };
 extern LayoutState layout;
 

@@ -102,8 +102,9 @@ bool PlaceOnPage(int index, int& x, int& y) {
 
 // The description column appeared or went: the bar between the two columns
 // drawn again, or erased with the frame lines it crossed put back.
-void ColumnBarFor(bool wasShown, bool shown) {
-  if (wasShown == shown) return;
+void ColumnBarFor(bool shown) {
+  if (layout.barErased == shown) return;
+  layout.barErased = shown;
   if (options.USE_MOUSE) PointerHide();
   if (!shown) {
     DrawVBar(318, 108, 479, 16);
@@ -148,11 +149,12 @@ void IdentifyEntries() {
   CancelPreview(1);
   ClearColumns();
 
-  const bool wasShown = s.descShown;
+  // Whether descriptions were shown is what the screen shows: a directory
+  // read forgets it with the list.
   s.descShown = false;
   const bool haveFile = DescriptionsExist(currentDir);
   if (haveFile) (void)PassDescriptions(false, TakeDescription);
-  ColumnBarFor(wasShown, s.descShown);
+  ColumnBarFor(s.descShown);
   if (s.descShown) UseOneColumnLayout();
   DrawPage(kRowsPerColumn);
 

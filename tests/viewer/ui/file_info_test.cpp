@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/input/mouse.h"
 #include "support/decoder_fixture.h"
 #include "support/thumbnail_files.h"
+#include "support/ui_screen.h"
 #include "tests/viewer/ui/screen_reader.h"
+#include "viewer/display/pointer.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
 #include "viewer/ui/dir_layout.h"
@@ -194,6 +197,52 @@ TEST_F(Identification, OneColumnKeepsTheMarkersEntry) {
   EXPECT_EQ(listState.column, 0);
   EXPECT_EQ(listState.current, marked);
   EXPECT_EQ(listState.pageFirst, EntryAt(90));
+}
+
+// "*" remembers where the pointer is, puts it back there with the new
+// screen, and with FOLLOW_MOUSE moves it onto the marker.
+TEST_F(Identification, StarRemembersThePointerAndFollowsTheMarker) {
+  for (int i = 0; i < 100; ++i) Put(("F" + std::to_string(100 + i) + ".TXT").c_str(), "x");
+  options.CREATE_DESCRIPTIONS = false;
+  options.USE_MOUSE = true;
+  DrawWholeScreen();
+  ReadDirectoryList(0, "");
+  IdentifyEntries();
+  for (bool follow : {false, true}) {
+    options.FOLLOW_MOUSE = follow;
+    platform::input::MouseSetPosition(500, 400);
+    ToggleFileInfo();
+    EXPECT_EQ(layout.mouseX, 500) << follow;
+    EXPECT_EQ(layout.mouseY, 400) << follow;
+    PointerRead();
+    // Off: four columns; row 0 at x = 500 is column 3, so x goes to column 0.
+    EXPECT_EQ(pointer.x, follow ? 84 : 500);
+    EXPECT_EQ(pointer.y, follow ? 120 : 400);
+    ToggleFileInfo();
+  }
+}
+
+// The bar between the two columns gives way to the description column and
+// comes back in a folder without descriptions.
+TEST_F(Identification, TheColumnBarFollowsTheDescriptions) {
+  Put("A.TXT", "x");
+  Put("DESCRIPT.ION", "a.txt words\r\n");
+  testing_support::MakeHostDirectory(dir / "PICS/SUB");
+  WriteHostFile(dir / "PICS/SUB/B.TXT", "x");
+  const int bar = testing_support::UiPixel(319, 300);
+  ASSERT_NE(bar, 0);
+  ReadDirectoryList(0, "");
+  IdentifyEntries();
+  EXPECT_TRUE(listState.descShown);
+  EXPECT_EQ(testing_support::UiPixel(319, 300), 0);
+  // The frame lines the bar crossed are whole again.
+  EXPECT_EQ(testing_support::UiPixel(319, 111), testing_support::UiPixel(200, 111));
+  EXPECT_EQ(testing_support::UiPixel(319, 476), testing_support::UiPixel(200, 476));
+  currentDir = "C:\\PICS\\SUB\\";
+  ReadDirectoryList(0, "");
+  IdentifyEntries();
+  EXPECT_FALSE(listState.descShown);
+  EXPECT_EQ(testing_support::UiPixel(319, 300), bar);
 }
 
 }  // namespace
