@@ -82,10 +82,11 @@ TEST_F(FileInformationScreen, EveryFormatWithItsLabelAndSize) {
                    "ppmtotga -mono -norle SRC.PPM > MONO.TGA && ppmtotga -mono SRC.PPM > MONORLE.TGA && "
                    "ppmtotga -cmap -norle Q.PPM > MAP.TGA && ppmtotga -cmap Q.PPM > MAPRLE.TGA && "
                    "ppmtobmp -windows SRC.PPM > WIN.BMP && ppmtobmp -os2 Q.PPM > OS2.BMP && "
-                   "ppmtobmp -windows GREY.PGM > GREY.BMP && "
+                   "ppmtobmp -windows GREY.PGM > GREY.BMP && convert Q.PPM -type Palette -compress RLE BMP3:RLE.BMP && "
                    "ppmtopcx SRC.PPM > RGB.PCX && ppmtopcx -8bit Q.PPM > MAP.PCX && "
                    "ppmtoilbm -maxplanes 8 Q.PPM > MAP.IFF && ppmtoilbm -24force SRC.PPM > RGB.IFF && "
                    "pnmtopnm -plain GREY.PGM > ASCII.PGM && pgmtopbm GREY.PGM > RAW.PBM && "
+                   "pnmtopnm -plain SRC.PPM > ASCII.PPM && pnmtopnm -plain RAW.PBM > ASCII.PBM && "
                    "pnmtopng SRC.PPM > RGB.PNG && pnmtopng -interlace SRC.PPM > INTER.PNG && "
                    "pnmtopng GREY.PGM > GREY.PNG"));
   // ImageMagick's image pack, with the version byte where the probe wants a zero.
@@ -112,6 +113,7 @@ TEST_F(FileInformationScreen, EveryFormatWithItsLabelAndSize) {
       {"WIN.BMP", "D1.BMP", "16Mc wBMP", "   32\x02  16"},
       {"OS2.BMP", "D2.BMP", "256c oBMP", "   32\x02  16"},
       {"GREY.BMP", "D3.BMP", "256g wBMP", "   32\x02  16"},
+      {"RLE.BMP", "D4.BMP", "256c cBMP", "   32\x02  16"},
       {"RGB.PCX", "E1.PCX", "16Mc  PCX", "   32\x02  16"},
       {"MAP.PCX", "E2.PCX", "256c  PCX", "   32\x02  16"},
       {"MAP.IFF", "F1.IFF", "256c ILBM", "   32\x02  16"},
@@ -119,6 +121,8 @@ TEST_F(FileInformationScreen, EveryFormatWithItsLabelAndSize) {
       {"ASCII.PGM", "G1.PGM", "ascii PGM", "   32\x02  16"},
       {"RAW.PBM", "G2.PBM", "  raw PBM", "   32\x02  16"},
       {"SRC.PPM", "G3.PPM", "  raw PPM", "   32\x02  16"},
+      {"ASCII.PPM", "G4.PPM", "ascii PPM", "   32\x02  16"},
+      {"ASCII.PBM", "G5.PBM", "ascii PBM", "   32\x02  16"},
       {"RGB.PNG", "H1.PNG", "16Mc PiNG", "   32\x02  16"},
       {"INTER.PNG", "H2.PNG", "16Mc iPNG", "   32\x02  16"},
       {"GREY.PNG", "H3.PNG", "256g PiNG", "   32\x02  16"},
