@@ -13,6 +13,7 @@ namespace viewer {
 struct LayoutState {
   int markerX = 0, markerY = 0;       // where the marker was drawn last (x = 0: none)
   int16_t mouseX = 320, mouseY = 240; // pointer position kept while the screen is left
+  bool barErased = false;             // the bar at x = 318 gave way to the description column
 };
 extern LayoutState layout;
 
@@ -37,6 +38,10 @@ void DrawPage(int rows);
 void DrawEntry(const DirEntry& entry, int x, int y, uint8_t nameColour, uint8_t infoColour, int barColour);
 // The entry under the old marker drawn normally, the current one with the marker.
 void DrawMarker();
+// FOLLOW_MOUSE: a pointer in the list but not over the marked entry goes
+// into the marker's row, and into its column when the row alone does not
+// reach it.
+void PointerToMarker();
 
 // The texts of the header and the list.
 // A file size in the 7 characters of the size field: bytes below 10,000,000,
