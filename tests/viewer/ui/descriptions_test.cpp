@@ -229,8 +229,13 @@ TEST_F(DescriptionsTest, ALineNoHandlerChangesIsWrittenBackByteForByte) {
     junk.push_back(static_cast<char>(seed >> 16));
   }
   SetFile(junk);
+  struct stat before {}, after {};
+  stat((folder + "/DESCRIPT.ION").c_str(), &before);
   ASSERT_TRUE(Rewrite(Untouched));
   EXPECT_EQ(File(), junk);
+  // Nothing changed: the file itself was left alone.
+  stat((folder + "/DESCRIPT.ION").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
   // Reading and refreshing binary junk: no fault, no file but the one.
   EXPECT_TRUE(PassDescriptions(false, TakeDescription));
   Rewrite(RefreshFacts);
