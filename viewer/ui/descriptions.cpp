@@ -36,6 +36,8 @@ constexpr uint8_t kCtrlZ = 0x1A;
 
 struct DescriptionsState {
   std::string folder;  // ends in '\'
+  uint32_t passCount = 0;
+  bool passRunning = false;
   // The rewrite in progress, here so that an end of the program in the
   // middle finds it (the safe write's exit procedure deletes TEMPDESC.$$$).
   common::SafeWrite rewrite;
@@ -265,7 +267,16 @@ bool DescriptionsExist(std::string_view dir) {
   return (record.attributes & (dos::kAttrDirectory | dos::kAttrVolume)) == 0;
 }
 
+uint32_t DescriptionsPassCount() { return state.passRunning ? state.passCount : 0; }
+
 bool PassDescriptions(bool rewrite, LineHandler handler) {
+  struct Running {
+    Running() {
+      if (++state.passCount == 0) ++state.passCount;
+      state.passRunning = true;
+    }
+    ~Running() { state.passRunning = false; }
+  } running;
   ArenaBlock readBuffer(kBufferBytes);
   ArenaBlock writeBuffer(rewrite ? kBufferBytes : 0);
   if (readBuffer.bytes == nullptr || writeBuffer.bytes == nullptr) return false;

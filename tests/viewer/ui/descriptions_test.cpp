@@ -362,6 +362,16 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST_F(DescriptionsTest, LinesInAnyOrderFindTheirEntries) {
+  SetFile("note.txt a\r\nphoto.jpg b\r\nlongname.txt c\r\nsub e\r\nnote.txt d\r\nLONGNAME.TXT f\r\n");
+  ASSERT_TRUE(DescriptionsExist(currentDir));
+  ASSERT_TRUE(PassDescriptions(false, TakeDescription));
+  EXPECT_STREQ(Entry("NOTE.TXT").description, "d");
+  EXPECT_STREQ(Entry("PHOTO.JPG").description, "b");
+  EXPECT_STREQ(Entry("LONGNAME.TXT").description, "f");
+  EXPECT_STREQ(Entry("SUB").description, "e");
+}
+
 TEST_F(DescriptionsTest, OwnDataOfEachKind) {
   EXPECT_EQ(OwnDataOf(Entry("PHOTO.JPG")), kPhotoFacts);
   Entry("PHOTO.JPG").infoBits |= kEntryTagged;
