@@ -17,7 +17,6 @@
 #include "common/file_names.h"
 #include "common/memory.h"
 #include "common/safe_replace.h"
-#include "platform/dos/dos_names.h"
 #include "viewer/ui/description_line.h"
 
 namespace viewer {
