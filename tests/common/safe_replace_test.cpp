@@ -85,6 +85,19 @@ TEST_F(SafeReplace, AbandonedOrEndedWritesLeaveNothing) {
   EXPECT_EQ(ReadHostFile(dir / "T.CFG"), "old");
 }
 
+TEST_F(SafeReplace, ANamedTemporaryFileIsMadeOnlyWhenFree) {
+  WriteHostFile(dir / "T.CFG", "old");
+  common::SafeWrite write;
+  ASSERT_EQ(common::BeginSafeWrite("C:\\T.CFG", write, "T.$$$"), dos::kOk);
+  EXPECT_EQ(write.temporary, "C:\\T.$$$");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"T.$$$", "T.CFG"}));
+  common::AbandonSafeWrite(write);
+  WriteHostFile(dir / "T.$$$", "someone's");
+  EXPECT_EQ(common::BeginSafeWrite("C:\\T.CFG", write, "T.$$$"), dos::kFileExists);
+  EXPECT_EQ(ReadHostFile(dir / "T.$$$"), "someone's");
+  EXPECT_EQ(ReadHostFile(dir / "T.CFG"), "old");
+}
+
 TEST_F(SafeReplace, OtherFilesAreNeverTouched) {
   WriteHostFile(dir / "LYV00000.$$$", "someone's");
   WriteHostFile(dir / "LYV00001.$$$", "someone else's");

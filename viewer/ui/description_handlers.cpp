@@ -28,11 +28,29 @@ std::string UpperCase(const std::string& text) {
   return upper;
 }
 
+// Where the last name of this pass was found: the lines the viewer wrote
+// follow the list's order, so the next one is usually the next entry.
+struct HandlerState {
+  uint32_t pass = 0;
+  DirEntry* lastFound = nullptr;
+};
+HandlerState handlers;
+
 DirEntry* EntryNamed(const std::string& name) {
   if (name.empty()) return nullptr;
   const std::string upper = UpperCase(name);
-  for (DirEntry* entry = listState.dirList; entry; entry = entry->next) {
-    if (upper == entry->name) return entry;
+  if (handlers.pass != DescriptionsPassCount() || handlers.pass == 0) {
+    handlers.pass = DescriptionsPassCount();
+    handlers.lastFound = nullptr;
+  }
+  DirEntry* start = handlers.lastFound != nullptr ? handlers.lastFound->next.get() : nullptr;
+  if (start == nullptr) start = listState.dirList;
+  DirEntry* entry = start;
+  while (entry != nullptr) {
+    if (upper == entry->name) return handlers.lastFound = entry;
+    entry = entry->next;
+    if (entry == nullptr) entry = listState.dirList;
+    if (entry == start) break;
   }
   return nullptr;
 }

@@ -17,7 +17,6 @@
 #include "common/file_names.h"
 #include "common/memory.h"
 #include "common/safe_replace.h"
-#include "platform/dos/dos_names.h"
 #include "viewer/ui/description_line.h"
 
 namespace viewer {
@@ -36,6 +35,8 @@ constexpr uint8_t kCtrlZ = 0x1A;
 
 struct DescriptionsState {
   std::string folder;  // ends in '\'
+  uint32_t passCount = 0;
+  bool passRunning = false;
   // The rewrite in progress, here so that an end of the program in the
   // middle finds it (the safe write's exit procedure deletes TEMPDESC.$$$).
   common::SafeWrite rewrite;
@@ -219,11 +220,13 @@ bool ReadLine(ByteReader& reader, LineSplit& split, uint32_t& lineStart, uint32_
   return true;
 }
 
-// Writes one line after the handler: as read, composed, or not at all.
-void WriteLine(ByteReader& reader, ByteWriter& writer, const LineSplit& split, uint32_t lineStart, uint32_t next,
+// Writes one line after the handler: as read, composed, or not at all;
+// whether it was changed.
+bool WriteLine(ByteReader& reader, ByteWriter& writer, const LineSplit& split, uint32_t lineStart, uint32_t next,
                const std::string& name, const std::string& description, const std::string& ownData) {
   std::vector<LinePiece> pieces;
-  switch (ComposeLine(split, name, description, ownData, pieces)) {
+  const LineFate fate = ComposeLine(split, name, description, ownData, pieces);
+  switch (fate) {
     case LineFate::kUnchanged:
       CopyRange(reader, writer, lineStart, next, false);
       break;
@@ -241,6 +244,7 @@ void WriteLine(ByteReader& reader, ByteWriter& writer, const LineSplit& split, u
       break;
   }
   reader.SeekTo(next);
+  return fate != LineFate::kUnchanged;
 }
 
 std::string LowerCase(std::string_view text) {
@@ -262,7 +266,16 @@ bool DescriptionsExist(std::string_view dir) {
   return (record.attributes & (dos::kAttrDirectory | dos::kAttrVolume)) == 0;
 }
 
+uint32_t DescriptionsPassCount() { return state.passRunning ? state.passCount : 0; }
+
 bool PassDescriptions(bool rewrite, LineHandler handler) {
+  struct Running {
+    Running() {
+      if (++state.passCount == 0) ++state.passCount;
+      state.passRunning = true;
+    }
+    ~Running() { state.passRunning = false; }
+  } running;
   ArenaBlock readBuffer(kBufferBytes);
   ArenaBlock writeBuffer(rewrite ? kBufferBytes : 0);
   if (readBuffer.bytes == nullptr || writeBuffer.bytes == nullptr) return false;
@@ -276,21 +289,23 @@ bool PassDescriptions(bool rewrite, LineHandler handler) {
   LineSplit split;
   uint32_t lineStart = 0, next = 0;
   std::string name, description, ownData;
+  bool changed = false;
   while (!reader.failed() && !writer.failed() && ReadLine(reader, split, lineStart, next)) {
     name = split.name;
     description = split.description;
     ownData = split.ownData;
     // A name past 8.3 length names no listed entry: its line is only copied.
     if (!split.nameCut) handler(name, description, ownData);
-    if (rewrite) WriteLine(reader, writer, split, lineStart, next, name, description, ownData);
+    if (rewrite && WriteLine(reader, writer, split, lineStart, next, name, description, ownData)) changed = true;
   }
   if (!rewrite) return !reader.failed();
   writer.Flush();
   dos::Close(file.handle);
   file.open = false;
-  if (reader.failed() || writer.failed()) {
+  // A pass that changed no line leaves the file itself alone.
+  if (reader.failed() || writer.failed() || !changed) {
     common::AbandonSafeWrite(state.rewrite);
-    return false;
+    return !reader.failed() && !writer.failed();
   }
   if (common::FinishSafeWrite(state.rewrite) != dos::kOk) return false;
   dos::SetAttributes(FilePath(), kFileAttributes);

@@ -31,6 +31,9 @@ bool DescriptionsExist(std::string_view dir);
 // back (as changed) and the file replaced safely. False when nothing was
 // done or anything failed: the file is then exactly as it was.
 bool PassDescriptions(bool rewrite, LineHandler handler);
+// The number of the pass running (0 when none): the list stays as it is
+// during one, so a handler may keep where it found the last name.
+uint32_t DescriptionsPassCount();
 // Adding lines at the end (the file created when missing); false when it
 // cannot be opened or a write failed.
 bool OpenForAppend();

@@ -229,8 +229,13 @@ TEST_F(DescriptionsTest, ALineNoHandlerChangesIsWrittenBackByteForByte) {
     junk.push_back(static_cast<char>(seed >> 16));
   }
   SetFile(junk);
+  struct stat before {}, after {};
+  stat((folder + "/DESCRIPT.ION").c_str(), &before);
   ASSERT_TRUE(Rewrite(Untouched));
   EXPECT_EQ(File(), junk);
+  // Nothing changed: the file itself was left alone.
+  stat((folder + "/DESCRIPT.ION").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
   // Reading and refreshing binary junk: no fault, no file but the one.
   EXPECT_TRUE(PassDescriptions(false, TakeDescription));
   Rewrite(RefreshFacts);
@@ -356,6 +361,16 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+TEST_F(DescriptionsTest, LinesInAnyOrderFindTheirEntries) {
+  SetFile("note.txt a\r\nphoto.jpg b\r\nlongname.txt c\r\nsub e\r\nnote.txt d\r\nLONGNAME.TXT f\r\n");
+  ASSERT_TRUE(DescriptionsExist(currentDir));
+  ASSERT_TRUE(PassDescriptions(false, TakeDescription));
+  EXPECT_STREQ(Entry("NOTE.TXT").description, "d");
+  EXPECT_STREQ(Entry("PHOTO.JPG").description, "b");
+  EXPECT_STREQ(Entry("LONGNAME.TXT").description, "f");
+  EXPECT_STREQ(Entry("SUB").description, "e");
+}
 
 TEST_F(DescriptionsTest, OwnDataOfEachKind) {
   EXPECT_EQ(OwnDataOf(Entry("PHOTO.JPG")), kPhotoFacts);
