@@ -63,20 +63,6 @@ bool MouseInUse() { return options.USE_MOUSE; }
 
 int CurrentDrive() { return currentDir.empty() ? 2 : (currentDir[0] & 0x1F) - 1; }
 
-// Pointer following the marker: into the marker's row, and into its column
-// when the row alone does not reach it.
-void PointerToMarker() {
-  PointerRead();
-  int x = pointer.x, y = pointer.y;
-  const bool inList = x >= 4 && x <= 635 && y >= 114 && y <= 473;
-  if (!inList || HitTest(x, y) == listState.currentIndex) return;
-  y = listState.rowInPage % kRowsPerColumn * 12 + 120;
-  if (HitTest(x, y) != listState.currentIndex)
-    x = options.FILE_INFO ? listState.column * 318 + 162 : listState.column * 159 + 84;
-  PointerMoveTo(static_cast<int16_t>(x), static_cast<int16_t>(y));
-  PointerUpdate();
-}
-
 void FollowMarker() {
   if (options.FOLLOW_MOUSE && MouseInUse()) PointerToMarker();
 }
@@ -378,8 +364,6 @@ void RunLoop() {
 void InitUserInterface() { InstallViewKeys(); }
 
 void RunDirectoryScreen(const std::string& startDirectory) {
-  // Until the information column is built the list is shown without it.
-  if (!FileInfoBuilt()) options.FILE_INFO = false;
   currentDir = common::WithBackslash(common::ExpandPath(startDirectory));
   // The mode was just set: the list area is clear, the page goes straight on.
   DrawWholeScreen();

@@ -223,6 +223,5 @@ std::string DimensionsText(const DirEntry& entry) {
   return FileInformationText(info).substr(FormatInformationText(info).size());
 }
 
-bool FileInfoBuilt() { return true; }
 
 }  // namespace viewer

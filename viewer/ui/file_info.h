@@ -23,7 +23,5 @@ std::string DimensionsText(const DirEntry& entry);
 // The page of one column of 30 rows the description column needs, the
 // marker kept on its entry.
 void UseOneColumnLayout();
-// Whether the column is built: until then the list is shown without it.
-bool FileInfoBuilt();
 
 }  // namespace viewer
