@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos/conventional_memory.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "platform/host.h"
 #include "platform/input/keyboard.h"
@@ -319,6 +320,40 @@ TEST_P(PreviewScreen, NotAnImageAndAMissingFileGetNoBox) {
   }
 }
 
+// A JPEG stream behind leading data is the file's picture only when no other
+// format claims the file: inside a PGM's pixels it is not, behind junk it is.
+TEST_P(PreviewScreen, AJpegStreamBehindLeadingDataOnlyWhenNoFormatClaimsTheFile) {
+  if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is missing";
+  ASSERT_TRUE(WriteJpeg("SMALL.JPG", 16, 16, true));
+  const std::string stream = testing_support::ReadHostFile(dir / "SMALL.JPG");
+  ASSERT_LT(stream.size(), 2000u);
+  std::string pgm = "P5\n64 64\n255\n";
+  std::string pixels = stream + std::string(64 * 64 - stream.size(), '\x40');
+  testing_support::WriteHostFile(dir / "INNER.PGM", pgm + pixels);
+  testing_support::WriteHostFile(dir / "JUNK.JPG", std::string(128, 'x') + stream);
+  struct Case {
+    const char* name;
+    uint8_t kind;  // after the preview
+    int boxWidth;  // 64x64 PGM: 16 + 10; 16x16 JPEG: 4 + 10
+  };
+  for (const Case& c : {Case{"INNER.PGM", kKindUnidentified, 26}, Case{"JUNK.JPG", 1, 14}}) {
+    SCOPED_TRACE(c.name);
+    ShowList(c.name);
+    RunToTheEnd();
+    EXPECT_EQ(PreviewState(), 6);
+    EXPECT_EQ(listState.current->kind, c.kind);
+    const int x = 320 - c.boxWidth / 2;
+    EXPECT_EQ(UiPixel(x, 5), RampColour(32, 15));
+    EXPECT_EQ(UiPixel(x + c.boxWidth - 1, 5 + c.boxWidth - 1), RampColour(32, 3));
+    if (std::string(c.name) == "INNER.PGM") {
+      Picture expected = ChainPreviewRows("C:\\INNER.PGM", 6);
+      EXPECT_EQ(PictureOnScreen(x, 16, 16), expected);
+    }
+    CancelPreview(2);
+    FreeDirectoryList();
+  }
+}
+
 TEST_P(PreviewScreen, AKeyStopsAJpegBeforeTheNextRowOfBlocksAndItGoesOn) {
   if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is missing";
   ASSERT_TRUE(WriteJpeg("VGA.JPG", 640, 480));  // 30 MCU rows of 16, 4 picture rows each
@@ -392,6 +427,46 @@ TEST_P(PreviewScreen, RepairLevelsLeaveTheScreenAsTheySay) {
       EXPECT_EQ(wrong, 0);
       EXPECT_NE(repaired, listed);  // the list's texts under the box are gone
     }
+    FreeDirectoryList();
+  }
+}
+
+// Repair 2 gives back every pixel the box took: with the marker in a row
+// that is drawn again but lies below the box, and with a box as wide as the
+// screen over the frame's sides and the logo.
+TEST_P(PreviewScreen, RepairTwoGivesBackEveryPixel) {
+  if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is missing";
+  struct Case {
+    const char* name;
+    int before;  // entries in front of it: 62 is the third row of the third column
+  };
+  for (const Case& c : {Case{"B.JPG", 62}, Case{"B.PGM", 60}}) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir folder;
+    if (std::string(c.name) == "B.JPG") {
+      ASSERT_TRUE(WriteJpeg("B.JPG", 640, 480));  // the box ends at y = 134
+      testing_support::WriteHostFile(folder / "B.JPG", testing_support::ReadHostFile(dir / "B.JPG"));
+    } else {
+      testing_support::WriteHostFile(folder / "B.PGM", Pgm(3000, 500));  // 640 x 135
+    }
+    char name[16];
+    for (int i = 0; i < c.before; ++i) {
+      std::snprintf(name, sizeof name, "A%02d.TXT", i);
+      testing_support::WriteHostFile(folder / name, "x");
+    }
+    for (int i = 0; i < 40; ++i) {
+      std::snprintf(name, sizeof name, "C%02d.TXT", i);
+      testing_support::WriteHostFile(folder / name, "x");
+    }
+    dos::InitDrives(("C=" + folder.path()).c_str());
+    ShowList(c.name);
+    ASSERT_EQ(listState.currentIndex, c.before);
+    const std::vector<uint8_t> listed = UiScreen();
+    RunToTheEnd();
+    ASSERT_EQ(PreviewState(), 6);
+    ASSERT_NE(UiScreen(), listed);
+    CancelPreview(2);
+    EXPECT_EQ(UiScreen(), listed);
     FreeDirectoryList();
   }
 }
