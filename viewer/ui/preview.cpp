@@ -327,6 +327,9 @@ int PreviewState() { return preview.previewState; }
 
 void PreviewStep() {
   if (preview.previewState < 0 || preview.previewState > 5 || listState.entryCount == 0) return;
+  // A preview belongs to the entry it began with; the screen cancels it when
+  // the marker moves, and one left over starts again for the marked entry.
+  if (preview.previewState > 0 && preview.entry != listState.current) CancelPreview(0);
   while (preview.previewState >= 0 && preview.previewState <= 5) {
     if (GiveWay()) return;
     switch (preview.previewState) {

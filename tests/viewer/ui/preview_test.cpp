@@ -318,6 +318,11 @@ TEST_P(PreviewScreen, NotAnImageAndAMissingFileGetNoBox) {
     CancelPreview(2);  // the marker moves on
     FreeDirectoryList();
   }
+  // An empty list has no work: the loop may wait for input.
+  listState = ListState{};
+  EXPECT_FALSE(PreviewPending());
+  PreviewStep();
+  EXPECT_EQ(PreviewState(), 0);
 }
 
 // A JPEG stream behind leading data is the file's picture only when no other
