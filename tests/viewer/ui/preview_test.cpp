@@ -359,6 +359,32 @@ TEST_P(PreviewScreen, AJpegStreamBehindLeadingDataOnlyWhenNoFormatClaimsTheFile)
   }
 }
 
+// Files cut short still end their preview with the box as far as it got,
+// and nothing stays open.
+TEST_P(PreviewScreen, FilesCutShortEndTheirPreview) {
+  if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is missing";
+  ASSERT_TRUE(WriteJpeg("WHOLE.JPG", 640, 480));
+  const std::string jpegBytes = testing_support::ReadHostFile(dir / "WHOLE.JPG");
+  std::vector<uint8_t> pixels(200 * 150);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13 % 256);
+  const std::string gif = gif_builder::SimpleGif(200, 150, pixels, true);
+  testing_support::WriteHostFile(dir / "HALF.JPG", jpegBytes.substr(0, jpegBytes.size() / 2));
+  testing_support::WriteHostFile(dir / "HEAD.JPG", jpegBytes.substr(0, 700));
+  testing_support::WriteHostFile(dir / "HALF.GIF", gif.substr(0, gif.size() / 2));
+  for (const char* name : {"HALF.JPG", "HEAD.JPG", "HALF.GIF"}) {
+    SCOPED_TRACE(name);
+    ShowList(name);
+    RunToTheEnd();
+    EXPECT_TRUE(PreviewState() == 6 || PreviewState() == -1) << PreviewState();
+    EXPECT_FALSE(PreviewPending());
+    EXPECT_FALSE(imageInput.fileOpen);
+    EXPECT_FALSE(jpeg.ownFile);
+    EXPECT_EQ(jpeg.workBuffer, nullptr);
+    CancelPreview(2);
+    FreeDirectoryList();
+  }
+}
+
 TEST_P(PreviewScreen, AKeyStopsAJpegBeforeTheNextRowOfBlocksAndItGoesOn) {
   if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is missing";
   ASSERT_TRUE(WriteJpeg("VGA.JPG", 640, 480));  // 30 MCU rows of 16, 4 picture rows each
