@@ -227,7 +227,7 @@ struct BoxCase {
   uint8_t outputMode;  // the preview size rule: 0 or 6
 };
 
-// The Part's boxes and the ones kept on the screen.
+// The boxes of the three size rules, and the ones kept on the screen.
 const BoxCase kBoxCases[] = {
     {"SMALL.GIF", 313, 14, 14, 4, 4, 6},       // 16x16
     {"VGA.JPG", 235, 170, 130, 160, 120, 6},   // 640x480
