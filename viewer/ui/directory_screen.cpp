@@ -193,9 +193,15 @@ bool Movement(uint16_t action) {
   }
 }
 
-// The keys whose work needs the file or the input buffer the preview holds.
+// The keys whose work needs the file, the decoder or the input buffer the
+// preview holds, or that leave the screen.
 bool NeedsPreviewStopped(uint16_t action) {
   switch (action) {
+    case kEnter:  // a folder is entered on the screen: the list's redraw repairs the box
+      return listState.current && listState.current->kind != kKindDirectory;
+    case kShiftBit + kEnter:
+    case kAltO:
+    case kAltD:
     case Extended(scan::kDel):
     case kShiftBit + Extended(scan::kDel):
     case Extended(scan::kIns):
@@ -373,6 +379,7 @@ void RunDirectoryScreen(const std::string& startDirectory) {
   listState.listChanged = listState.markerMoved = false;
   uiPrims.finishDrawing();
   RunLoop();
+  CancelPreview(0);
   uiPrims.finishDrawing();
   ResetMouseOnLeaving();
   FreeDirectoryList();
