@@ -17,6 +17,10 @@
 //   are never opened, even when one appears after the lookup.
 // - A seek before the start of the file (or beyond 4 GB) gives 1.
 // - A write of 0 bytes truncates the file at the current position, as on DOS.
+// - A handle keeps its file position itself and reads 4 KB ahead for small
+//   reads (the image probes read a few header bytes each): reads and seeks
+//   inside them make no host call. Any write forgets what every handle read
+//   ahead.
 // - Read-only: the owner's write bit. SetAttributes changes it for files;
 //   for directories, and for the other bits, it accepts and ignores.
 // - Time stamps are local time; a file time before 1980 reads as 1980-01-01.
@@ -34,8 +38,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drives.h"
@@ -47,15 +53,42 @@ namespace {
 constexpr Handle kFirstHandle = 5;
 constexpr size_t kMaxOpenFiles = 20;
 
+// Bytes read ahead for a handle: the probes of the image formats read a few
+// header bytes each from the start of one file, and every read and seek
+// inside what was read ahead costs no host call.
+constexpr uint32_t kAheadBytes = 4096;
+
 struct OpenFile {
   int descriptor = -1;
   OpenMode mode = OpenMode::kRead;
+  // The file position is kept here; reads and writes give it to the host
+  // (pread, pwrite), so a seek is no host call either.
+  uint64_t position = 0;
+  uint64_t aheadStart = 0;
+  uint32_t aheadBytes = 0;  // 0: nothing read ahead
 };
 
 struct FileState {
   std::array<OpenFile, kMaxOpenFiles> files{};
+  std::array<std::array<uint8_t, kAheadBytes>, kMaxOpenFiles> ahead{};
 };
 FileState fileState;
+
+uint8_t* AheadOf(const OpenFile& file) {
+  return fileState.ahead[static_cast<size_t>(&file - fileState.files.data())].data();
+}
+
+// Reads count bytes at the file position straight into bytes.
+DosError ReadAt(OpenFile& file, uint8_t* bytes, uint32_t count, uint32_t& done) {
+  while (done < count) {
+    ssize_t got = pread(file.descriptor, bytes + done, count - done, static_cast<off_t>(file.position + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return kReadFault;
+    if (got == 0) break;
+    done += static_cast<uint32_t>(got);
+  }
+  return kOk;
+}
 
 OpenFile* FileOf(Handle handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + kMaxOpenFiles) return nullptr;
@@ -95,7 +128,7 @@ DosError OpenHost(const Folder& folder, const std::string& name, int flags, Open
     close(descriptor);
     return S_ISDIR(info.st_mode) ? kAccessDenied : kFileNotFound;
   }
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   fileState.files[slot] = OpenFile{descriptor, mode};
   handle = static_cast<Handle>(kFirstHandle + slot);
   return kOk;
@@ -300,13 +333,23 @@ DosError Read(Handle handle, void* buffer, uint32_t count, uint32_t& done) {
   if (!file) return kInvalidHandle;
   if (file->mode == OpenMode::kWrite) return kAccessDenied;
   auto* bytes = static_cast<uint8_t*>(buffer);
-  while (done < count) {
-    ssize_t got = read(file->descriptor, bytes + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return kReadFault;
-    if (got == 0) break;
-    done += static_cast<uint32_t>(got);
+  if (count > kAheadBytes / 2) {
+    const DosError error = ReadAt(*file, bytes, count, done);
+    file->position += done;
+    return error;
   }
+  const uint64_t end = file->aheadStart + file->aheadBytes;
+  if (file->aheadBytes == 0 || file->position < file->aheadStart || file->position + count > end) {
+    uint32_t got = 0;
+    file->aheadBytes = 0;
+    if (DosError error = ReadAt(*file, AheadOf(*file), kAheadBytes, got)) return error;
+    file->aheadStart = file->position;
+    file->aheadBytes = got;
+  }
+  const uint64_t from = file->position - file->aheadStart;
+  done = static_cast<uint32_t>(std::min<uint64_t>(count, file->aheadBytes - from));
+  std::memcpy(bytes, AheadOf(*file) + from, done);
+  file->position += done;
   return kOk;
 }
 
@@ -315,21 +358,28 @@ DosError Write(Handle handle, const void* buffer, uint32_t count, uint32_t& done
   OpenFile* file = FileOf(handle);
   if (!file) return kInvalidHandle;
   if (file->mode == OpenMode::kRead) return kAccessDenied;
+  // What any handle read ahead may be of this file: a read after the write
+  // must see it.
+  for (OpenFile& other : fileState.files) other.aheadBytes = 0;
   if (count == 0) {
-    off_t position = lseek(file->descriptor, 0, SEEK_CUR);
-    if (position < 0 || ftruncate(file->descriptor, position) != 0) return kWriteFault;
+    if (ftruncate(file->descriptor, static_cast<off_t>(file->position)) != 0) return kWriteFault;
     return kOk;
   }
   const auto* bytes = static_cast<const uint8_t*>(buffer);
+  DosError result = kOk;
   while (done < count) {
-    ssize_t put = write(file->descriptor, bytes + done, count - done);
+    ssize_t put = pwrite(file->descriptor, bytes + done, count - done, static_cast<off_t>(file->position + done));
     if (put < 0 && errno == EINTR) continue;
     // A full disk shows as fewer bytes written, as on DOS.
     if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
-    if (put <= 0) return kWriteFault;
+    if (put <= 0) {
+      result = kWriteFault;
+      break;
+    }
     done += static_cast<uint32_t>(put);
   }
-  return kOk;
+  file->position += done;
+  return result;
 }
 
 DosError Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t& position) {
@@ -337,7 +387,7 @@ DosError Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t& positi
   if (!file) return kInvalidHandle;
   off_t base = 0;
   if (origin == SeekOrigin::kCurrent) {
-    base = lseek(file->descriptor, 0, SEEK_CUR);
+    base = static_cast<off_t>(file->position);
   } else if (origin == SeekOrigin::kEnd) {
     struct stat info {};
     if (fstat(file->descriptor, &info) != 0) return kReadFault;
@@ -347,7 +397,7 @@ DosError Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t& positi
   }
   off_t target = base + offset;
   if (base < 0 || target < 0 || target > 0xFFFFFFFFLL) return kInvalidFunction;
-  if (lseek(file->descriptor, target, SEEK_SET) < 0) return kInvalidFunction;
+  file->position = static_cast<uint64_t>(target);
   position = static_cast<uint32_t>(target);
   return kOk;
 }
