@@ -309,7 +309,7 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
     NameList names;
     FileIdentity listed;
     if (ListFolder(folder, names, listed) != kOk) return kPathNotFound;
-    const DosEntry* found = FindInFolder(listed, *names, components[i]);
+    const DosEntry* found = FindInFolder(listed, names, components[i]);
     HostEntry entry;
     if (!found || !DescribeEntry(folder, *found, entry) || !S_ISDIR(entry.info.st_mode)) return kPathNotFound;
     RememberName(listed, entry.dosName, entry.hostName, entry.identity);
@@ -331,7 +331,7 @@ DosError ResolveDosPath(std::string_view path, ResolvedPath& resolved) {
   if (nameFits && !HasForbiddenCharacters(resolved.name)) {
     NameList names;
     if (ListFolder(folder, names, resolved.folder) != kOk) return kPathNotFound;
-    const DosEntry* found = FindInFolder(resolved.folder, *names, resolved.name);
+    const DosEntry* found = FindInFolder(resolved.folder, names, resolved.name);
     resolved.exists = found && DescribeEntry(folder, *found, resolved.entry);
     resolved.nameValid = !resolved.exists && IsValidShortName(UpperCase(resolved.name));
   } else {

@@ -30,6 +30,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace platform::dos {
 namespace {
@@ -171,26 +172,50 @@ DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder)
   return kOk;
 }
 
-const DosEntry* FindByName(const std::vector<DosEntry>& names, std::string_view name) {
-  std::string upper = UpperCase(name);
-  for (const DosEntry& entry : names) {
-    if (entry.dosName == upper) return &entry;
+namespace {
+
+// The last listing looked up in, indexed by DOS name and by host name: a
+// program that opens every file of a folder of n names looks each up at
+// once, not in n steps. The index holds its listing, so the entries it
+// points to live as long as it does.
+struct NameIndex {
+  NameList listing;
+  std::unordered_map<std::string_view, const DosEntry*> byDosName, byHostName;
+};
+NameIndex nameIndex;
+
+const NameIndex& IndexOf(const NameList& names) {
+  if (nameIndex.listing != names) {
+    nameIndex = NameIndex{};
+    nameIndex.listing = names;
+    for (const DosEntry& entry : *names) {
+      nameIndex.byDosName.emplace(entry.dosName, &entry);  // the first of equal names wins
+      nameIndex.byHostName.emplace(entry.hostName, &entry);
+    }
   }
-  for (const DosEntry& entry : names) {
-    if (entry.hostName == name) return &entry;
-  }
-  for (const DosEntry& entry : names) {
+  return nameIndex;
+}
+
+const DosEntry* Indexed(const std::unordered_map<std::string_view, const DosEntry*>& map, std::string_view name) {
+  auto found = map.find(name);
+  return found == map.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+const DosEntry* FindByName(const NameList& names, std::string_view name) {
+  const NameIndex& index = IndexOf(names);
+  if (const DosEntry* entry = Indexed(index.byDosName, UpperCase(name))) return entry;
+  if (const DosEntry* entry = Indexed(index.byHostName, name)) return entry;
+  for (const DosEntry& entry : *names) {
     if (EqualIgnoringCase(entry.hostName, name)) return &entry;
   }
   return nullptr;
 }
 
-const DosEntry* FindInFolder(FileIdentity folder, const std::vector<DosEntry>& names, std::string_view name) {
+const DosEntry* FindInFolder(FileIdentity folder, const NameList& names, std::string_view name) {
   if (const RememberedName* remembered = RememberedAs(folder, UpperCase(name))) {
-    for (const DosEntry& entry : names) {
-      if (entry.hostName == remembered->hostName) return &entry;
-    }
-    return nullptr;
+    return Indexed(IndexOf(names).byHostName, remembered->hostName);
   }
   return FindByName(names, name);
 }

@@ -49,12 +49,12 @@ DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder)
 
 // The entry a program names: by DOS name, else by host name (exact first,
 // then ignoring case). nullptr when none matches.
-const DosEntry* FindByName(const std::vector<DosEntry>& names, std::string_view name);
+const DosEntry* FindByName(const NameList& names, std::string_view name);
 
 // The same within a folder, where a DOS name handed out in this run names
 // only the host name it named then: nullptr when that one is gone, even if
 // another entry has the name as its host name.
-const DosEntry* FindInFolder(FileIdentity folder, const std::vector<DosEntry>& names, std::string_view name);
+const DosEntry* FindInFolder(FileIdentity folder, const NameList& names, std::string_view name);
 
 // The names handed out in this run (listed or opened), per folder: what each
 // DOS name named then. A listing keeps them for their host names; a
