@@ -174,26 +174,30 @@ DosError ListFolder(const Folder& walked, NameList& names, FileIdentity& folder)
 
 namespace {
 
-// The last listing looked up in, indexed by DOS name and by host name: a
-// program that opens every file of a folder of n names looks each up at
-// once, not in n steps. The index holds its listing, so the entries it
-// points to live as long as it does.
+// The listings looked up in last (a path's folders, each one's file),
+// indexed by DOS name and by host name: a program that opens every file of a
+// folder of n names finds each at once, not in n steps. An index holds its
+// listing, so the entries it points to live as long as it does.
 struct NameIndex {
   NameList listing;
   std::unordered_map<std::string_view, const DosEntry*> byDosName, byHostName;
 };
-NameIndex nameIndex;
+constexpr size_t kIndexedListings = 8;
+std::array<NameIndex, kIndexedListings> nameIndexes;
+size_t nextIndexSlot = 0;
 
 const NameIndex& IndexOf(const NameList& names) {
-  if (nameIndex.listing != names) {
-    nameIndex = NameIndex{};
-    nameIndex.listing = names;
-    for (const DosEntry& entry : *names) {
-      nameIndex.byDosName.emplace(entry.dosName, &entry);  // the first of equal names wins
-      nameIndex.byHostName.emplace(entry.hostName, &entry);
-    }
+  for (const NameIndex& index : nameIndexes)
+    if (index.listing == names) return index;
+  NameIndex& index = nameIndexes[nextIndexSlot];
+  nextIndexSlot = (nextIndexSlot + 1) % kIndexedListings;
+  index = NameIndex{};
+  index.listing = names;
+  for (const DosEntry& entry : *names) {
+    index.byDosName.emplace(entry.dosName, &entry);  // the first of equal names wins
+    index.byHostName.emplace(entry.hostName, &entry);
   }
-  return nameIndex;
+  return index;
 }
 
 const DosEntry* Indexed(const std::unordered_map<std::string_view, const DosEntry*>& map, std::string_view name) {
