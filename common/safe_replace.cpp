@@ -45,7 +45,7 @@ dos::DosError CreateFreeName(const std::string& folder, std::string& name, dos::
 
 }  // namespace
 
-dos::DosError BeginSafeWrite(std::string_view target, SafeWrite& write) {
+dos::DosError BeginSafeWrite(std::string_view target, SafeWrite& write, std::string_view temporaryName) {
   write = SafeWrite{};
   write.target = std::string(target);
   // What Create would refuse to replace is refused before anything is made.
@@ -54,7 +54,13 @@ dos::DosError BeginSafeWrite(std::string_view target, SafeWrite& write) {
       (attributes & (dos::kAttrDirectory | dos::kAttrReadOnly)) != 0)
     return dos::kAccessDenied;
   std::string name;
-  const dos::DosError error = CreateFreeName(FolderOf(target), name, write.handle);
+  dos::DosError error = dos::kOk;
+  if (temporaryName.empty()) {
+    error = CreateFreeName(FolderOf(target), name, write.handle);
+  } else {
+    name = FolderOf(target) + std::string(temporaryName);
+    error = dos::CreateNew(name, 0, write.handle);
+  }
   if (error != dos::kOk) return error;
   write.temporary = name;
   SetPending(&write);

@@ -24,8 +24,10 @@ struct SafeWrite {
 // Creates the temporary file beside target (a DOS path); kOk and write.handle
 // to write to, else the DOS error (nothing is left behind). A begun write
 // ends with FinishSafeWrite or AbandonSafeWrite (or the end of the program,
-// which abandons it); one at a time.
-platform::dos::DosError BeginSafeWrite(std::string_view target, SafeWrite& write);
+// which abandons it); one at a time. A temporaryName (a name in the target's
+// folder) is used instead of a free one; when it is taken, kFileExists.
+platform::dos::DosError BeginSafeWrite(std::string_view target, SafeWrite& write,
+                                       std::string_view temporaryName = {});
 // Closes the temporary file and puts it in the target's place; on failure
 // it is deleted, the target is unchanged and the DOS error is returned.
 platform::dos::DosError FinishSafeWrite(SafeWrite& write);

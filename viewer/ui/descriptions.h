@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/files.h"
 #include "viewer/ui/dir_list.h"
 
 namespace viewer {
@@ -43,7 +44,13 @@ void RefreshFacts(std::string& name, std::string& description, std::string& ownD
 void ReplaceDescription(std::string& name, std::string& description, std::string& ownData);
 
 // The viewer's data for an entry: the not-an-image mark for kinds 127 and
-// 255, else the 22 hexadecimal digits of its facts.
+// 255, else the 22 hexadecimal digits of its facts; empty for an entry
+// not identified.
 std::string OwnDataOf(const DirEntry& entry);
+
+// The write every line goes through (tests put a failing one in).
+using DescriptionsWrite = platform::dos::DosError (*)(platform::dos::Handle handle, const void* buffer,
+                                                      uint32_t count, uint32_t& done);
+extern DescriptionsWrite descriptionsWrite;
 
 }  // namespace viewer

@@ -22,6 +22,7 @@
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
 #include "viewer/startup/video_config.h"
+#include "viewer/ui/file_info.h"
 #include "viewer/ui/prompts.h"
 
 namespace viewer {
@@ -38,6 +39,9 @@ constexpr int kModeLineX = 6, kStatusY = 82;
 constexpr int kStatusGap = 8;
 constexpr char kCross = '\x02', kArrowLeft = '\x1B', kArrowRight = '\x1A';
 constexpr std::string_view kMemoryLabel = "free mem (Kb): ";
+// The long form: the columns of the file information and the description.
+constexpr int kNotImageX = 184, kLabelX = 160, kDimensionsX = 232, kDescriptionX = 320;
+constexpr size_t kDescriptionShown = 39;
 
 struct Switch {
   int x, y;
@@ -246,12 +250,20 @@ void DrawEntry(const DirEntry& entry, int x, int y, uint8_t nameColour, uint8_t 
     DrawText(x, y, nameColour, common::DisplayName(name));
     const char arrow = name == ".." ? kArrowLeft : kArrowRight;
     DrawText(x + 104, y, nameColour, std::string_view(&arrow, 1));
-    return;
+  } else {
+    DrawText(x, y, nameColour, name);
+    DrawText(x + 96, y, infoColour, SizeField(entry.size));
+    if (longForm && entry.kind == kKindNotImage) {
+      DrawText(x + kNotImageX, y, infoColour, "---");
+    } else if (longForm) {
+      DrawText(x + kLabelX, y, infoColour, FormatLabel(entry));
+      DrawText(x + kDimensionsX, y, infoColour, DimensionsText(entry));
+    }
   }
-  DrawText(x, y, nameColour, name);
-  DrawText(x + 96, y, infoColour, SizeField(entry.size));
-  // The format, the dimensions and the description of the long form come
-  // with the identification of the entries.
+  if (longForm && WideColumn() && entry.description != nullptr) {
+    const std::string_view text(entry.description, strnlen(entry.description, kDescriptionShown));
+    DrawText(x + kDescriptionX, y, infoColour, text);
+  }
 }
 
 void DrawMarker() {
@@ -279,6 +291,18 @@ void DrawMarker() {
   }
   uiPrims.finishDrawing();
   if (options.USE_MOUSE) PointerAllow();
+}
+
+void PointerToMarker() {
+  PointerRead();
+  int x = pointer.x, y = pointer.y;
+  const bool inList = x >= 4 && x <= 635 && y >= kListTop && y <= 473;
+  if (!inList || HitTest(x, y) == listState.currentIndex) return;
+  y = listState.rowInPage % kRowsPerColumn * kRowHeight + 120;
+  if (HitTest(x, y) != listState.currentIndex)
+    x = options.FILE_INFO ? listState.column * 318 + 162 : listState.column * 159 + 84;
+  PointerMoveTo(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  PointerUpdate();
 }
 
 }  // namespace viewer

@@ -37,6 +37,10 @@ void DrawPage(int rows);
 void DrawEntry(const DirEntry& entry, int x, int y, uint8_t nameColour, uint8_t infoColour, int barColour);
 // The entry under the old marker drawn normally, the current one with the marker.
 void DrawMarker();
+// FOLLOW_MOUSE: a pointer in the list but not over the marked entry goes
+// into the marker's row, and into its column when the row alone does not
+// reach it.
+void PointerToMarker();
 
 // The texts of the header and the list.
 // A file size in the 7 characters of the size field: bytes below 10,000,000,
