@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "platform/host.h"
 #include "platform/input/timer.h"
+#include "viewer/display/pointer.h"
 #include "viewer/display/ui_drawing.h"
 #include "viewer/display/ui_prims.h"
 #include "viewer/startup/beeps.h"
@@ -23,6 +24,7 @@
 #include "viewer/ui/dialog_window.h"
 #include "viewer/ui/dir_layout.h"
 #include "viewer/ui/dir_list.h"
+#include "viewer/ui/file_info.h"
 #include "viewer/ui/prompts.h"
 
 namespace viewer {
@@ -159,10 +161,16 @@ bool StoreDescription(const DirEntry& entry, bool hadLine, std::string_view text
 }
 
 // The description column appears while the file information is shown: the
-// list becomes one wide column a page, drawn again by the screen's refresh.
+// screen is built again without the bar between the columns, the list
+// becomes one wide column a page (drawn by the screen's refresh), the
+// pointer stays where it is.
 void ShowDescriptionColumn() {
-  listState.perPage = kRowsPerColumn;
-  RecomputePosition();
+  if (options.USE_MOUSE) {
+    (void)PointerRead();
+    layout.mouseX = pointer.x;
+    layout.mouseY = pointer.y;
+  }
+  UseOneColumnLayout();
   DrawWholeScreen();
 }
 
