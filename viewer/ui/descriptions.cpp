@@ -139,6 +139,7 @@ class ByteWriter {
  public:
   ByteWriter(dos::Handle handle, char* buffer) : handle_(handle), buffer_(buffer) {}
   bool failed() const { return failed_; }
+  void Fail() { failed_ = true; }
   void Put(const char* bytes, uint32_t count, bool lower = false) {
     while (count > 0 && !failed_) {
       if (filled_ == kBufferBytes) Flush();
@@ -171,11 +172,19 @@ class ByteWriter {
 
 // Copies the file's bytes [from, to) to the writer.
 void CopyRange(ByteReader& reader, ByteWriter& writer, uint32_t from, uint32_t to, bool lower) {
-  if (from >= to || !reader.SeekTo(from)) return;
+  if (from >= to) return;
+  if (!reader.SeekTo(from)) {
+    writer.Fail();
+    return;
+  }
   uint32_t left = to - from;
   while (left > 0 && !writer.failed()) {
     const uint32_t part = reader.Available(left);
-    if (part == 0) return;  // the file ended early: a read fault, kept by the reader
+    // The file ended early (it changed under the pass): the line would be cut.
+    if (part == 0) {
+      writer.Fail();
+      return;
+    }
     writer.Put(reader.Data(), part, lower);
     reader.Skip(part);
     left -= part;
