@@ -332,6 +332,29 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"EmptyTextAppendsNothing", false, kOthers, "ENTER", kOthers, ""}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return info.param.label; });
 
+// An empty list, and "..", whose line belongs to the folder above: no
+// dialog (nothing waits for a key, which the empty script would end), no
+// file.
+TEST_F(EditDescriptionTest, NothingForAnEmptyListOrTheParent) {
+  testing_support::TempDir empty;
+  for (const bool parent : {false, true}) {
+    pc = std::make_unique<testing_support::VirtualPc>("C=" + dir.path() + ";D=" + empty.path());
+    screen_test::InstallInterfaceModes(dir, *pc, false);
+    options.USE_MOUSE = false;
+    listState = ListState{};
+    currentDir = parent ? "C:\\PICS\\" : "D:\\";
+    ReadDirectoryList(0, "");
+    ASSERT_EQ(listState.entryCount, parent ? 1 : 0);
+    DrawWholeScreen();
+    const Screen before;
+    Edit();
+    EXPECT_TRUE(Screen() == before) << parent;
+    EXPECT_EQ(DescriptionsFile(), "");
+    EXPECT_TRUE(testing_support::HostNames(empty.path()).empty());
+    FreeDirectoryList();
+  }
+}
+
 // Enter without a change stores nothing: a stored text longer than the 200
 // characters the entry holds stays whole.
 TEST_F(EditDescriptionTest, UnchangedTextKeepsALongerStoredOne) {
