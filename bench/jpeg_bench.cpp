@@ -1,6 +1,8 @@
 // The JPEG cases: 12-megapixel photo-like images in each sampling, made with
 // ImageMagick and cjpeg, decoded by the fast path against libjpeg-turbo at its
-// fastest settings, in truecolor or grey and in the two preview sizes.
+// fastest settings, in truecolor or grey and in the two preview sizes; and
+// the directory's fast preview of the 4:2:0 file against our own eighth-size
+// decoding of it ("preview/eighth": theirs_ms is that decoding).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,15 @@
 #include "support/libjpeg_fast.h"
 
 #include "bench/bench_case.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/video/card.h"
+#include "support/ui_screen.h"
+#include "viewer/output/output_pipeline.h"
+#include "viewer/startup/option_variables.h"
+#include "viewer/ui/dir_list.h"
+#include "viewer/ui/preview.h"
+#include "viewer/ui/prompts.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
@@ -63,6 +74,44 @@ bool DecodeOurs(const BenchFile& file, uint16_t outputClass) {
   return ok;
 }
 
+// ---- Ours: the directory's fast preview of the file ----
+
+// The 256-colour interface on the card and a directory list of the bench
+// folder, once; false when the card or the list cannot be set up.
+bool PreviewScreenReady() {
+  static int ready = -1;
+  if (ready < 0) {
+    platform::input::InitKeyboard();
+    platform::input::InitMouse(false);
+    platform::video::InitCard(8192);
+    testing_support::SetUiScreen(true);
+    viewer::options.USE_MOUSE = false;
+    viewer::options.PREVIEW = true;
+    viewer::currentDir = "C:\\";
+    viewer::ReadDirectoryList(0, "");
+    ready = viewer::listState.entryCount > 0 ? 1 : 0;
+  }
+  return ready == 1;
+}
+
+// From state 0 to 6 with the marker on the file: headers, the eighth-size
+// decoding (the file has more than 512 rows) and the rows drawn into the box.
+bool PreviewOurs(const BenchFile& file) {
+  if (!PreviewScreenReady()) return false;
+  viewer::JpegInit(InputBuffer(), viewer::kInputBufferBytes);
+  viewer::OutputInit(InputBuffer());
+  int index = -1;
+  for (int i = 0; i < viewer::listState.entryCount; ++i)
+    if (std::strcmp(viewer::EntryAt(i)->name, file.name) == 0) index = i;
+  if (index < 0) return false;
+  viewer::MoveMarkerTo(index);
+  viewer::CancelPreview(0);
+  for (int step = 0; step < 4 && viewer::PreviewPending(); ++step) viewer::PreviewStep();
+  const bool ok = viewer::PreviewState() == 6;
+  viewer::CancelPreview(0);
+  return ok;
+}
+
 // ---- Theirs: libjpeg-turbo at its fastest settings ----
 
 bool DecodeTheirs(const fs::path& path, int scaleDenominator, bool grey) {
@@ -100,6 +149,11 @@ bool AddJpegCases(const fs::path& folder, std::vector<BenchCase>& cases) {
     add(grey ? "_grey" : "_truecolor", uint16_t(grey ? 2 : 5), 1, grey);
     add("_quarter", 6, 4, true);
     add("_eighth", 0, 8, true);
+    // The preview against our own eighth-size decoding of the same file:
+    // the ratio is how much of the preview's time the decoding alone takes.
+    if (std::strcmp(f.name, "S420.JPG") == 0)
+      cases.push_back({"jpeg_" + base + "_preview/eighth", [&f] { return PreviewOurs(f); },
+                       [&f] { return DecodeOurs(f, 0); }});
   }
   return true;
 }

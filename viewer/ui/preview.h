@@ -15,5 +15,7 @@ void CancelPreview(int repair);
 void TogglePreview();
 // A preview has steps left: the loop runs on instead of waiting for input.
 bool PreviewPending();
+// previewState: 0 idle, 1-5 steps under way, 6 finished, -1 nothing to show.
+int PreviewState();
 
 }  // namespace viewer
