@@ -108,4 +108,21 @@ TEST_F(EditDescriptionScreen, AFailedStoreSaysSoAndShowsTheOldDescription) {
   EXPECT_EQ(testing_support::HostNames(dir.path()), (std::vector<std::string>{"DESCRIPT.ION", "a.jpg"}));
 }
 
+// Esc with the fast preview on: the dialog gone, the header and the
+// preview's box as they were.
+TEST_F(EditDescriptionScreen, EscLeavesTheScreenAsItWasWithThePreview) {
+  WriteHostFile(dir / "a.jpg", ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/photo.jpg"));
+  WriteHostFile(dir / "b.txt", "x");
+  for (const char* interface : {"OFF", "ON"}) {
+    Options(std::string("FILE_INFO=OFF\nPREVIEW=ON\nINTERFACE_256_COLORS=") + interface + "\n");
+    std::vector<Snapshot> shots;
+    auto result = Run({}, "WAIT:300 SNAP ALT+E TYPE:x SNAP ESC WAIT:300 SNAP ALT+X", &shots);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_FALSE(shots[1].rgb == shots[0].rgb) << "no dialog";
+    EXPECT_TRUE(shots[2].rgb == shots[0].rgb) << interface;
+  }
+  EXPECT_EQ(testing_support::HostNames(dir.path()), (std::vector<std::string>{"a.jpg", "b.txt"}));
+}
+
 }  // namespace
