@@ -60,6 +60,24 @@ TEST_F(EditDescriptionScreen, InformationOffRewritesOrAppendsAndKeepsFourColumns
   EXPECT_EQ(testing_support::HostNames(dir.path()), (std::vector<std::string>{"DESCRIPT.ION", "a.jpg", "b.gif"}));
 }
 
+// A description stored with the file information off is the name's line
+// when "*" identifies the files: its facts join it, no second line comes.
+TEST_F(EditDescriptionScreen, InformationSwitchedOnAfterwardsKeepsOneLine) {
+  WriteHostFile(dir / "a.jpg", "x");
+  WriteHostFile(dir / "b.txt", "x");
+  Options("FILE_INFO=OFF\n");
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "ALT+E TYPE:hello ENTER * SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string file = ReadHostFile(dir / "DESCRIPT.ION");
+  EXPECT_EQ(file.rfind("a.jpg hello\x04LX", 0), 0u) << file;
+  EXPECT_EQ(file.find("a.jpg", 1), std::string::npos) << file;
+  EXPECT_NE(file.find("\r\nb.txt \x04LX"), std::string::npos) << file;
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(shots[0].At(319, 300) == Grey(0));
+  EXPECT_TRUE(shots[0].TextAt(4 + 320, kListTop, "hello", kMarkerInfo));
+}
+
 // With the file information on, the first description turns the list into
 // one wide column of 30 rows a page with the description beside the name.
 TEST_F(EditDescriptionScreen, InformationOnShowsTheDescriptionColumn) {
