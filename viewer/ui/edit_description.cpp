@@ -172,6 +172,7 @@ void ShowDescriptionColumn() {
   }
   UseOneColumnLayout();
   DrawWholeScreen();
+  listState.listChanged = true;
 }
 
 // The text the user accepted becomes the entry's description once the file
