@@ -138,17 +138,29 @@ std::string DescriptionOf(const DirEntry& entry) {
   return entry.description ? common::FromZeroTerminated(entry.description, kMaxDescription + 1) : std::string();
 }
 
-// Whether the entry has a line in the file, as descState's bit says. With
-// the file information on the file was read with the directory; with it
-// off it is read now, so that a name with a line is never given a second.
-// False when the file is there but cannot be read.
-bool LineStateKnown(DirEntry& entry) {
+// The entry's line as the file holds it now: its description and whether
+// it has one (descState's bit). Read at every Alt+E, so that a name with a
+// line is never given a second one (the file information off, or the file
+// changed since the directory was read) and the field starts with the
+// stored text. False when the file is there but cannot be read; the entry
+// is then as it was.
+bool ReadEntryLine(DirEntry& entry) {
   if (!DescriptionsExist(currentDir)) {
     entry.descState &= static_cast<uint8_t>(~kDescHasLine);
     return true;
   }
-  if (options.FILE_INFO) return true;
-  return PassDescriptions(false, TakeDescription);
+  char* held = entry.description;
+  const uint8_t heldState = entry.descState;
+  entry.description = nullptr;
+  entry.descState &= static_cast<uint8_t>(~kDescHasLine);
+  if (!PassDescriptions(false, TakeDescription)) {
+    common::FreeText(entry.description, 0);
+    entry.description = held;
+    entry.descState = heldState;
+    return false;
+  }
+  common::FreeText(held, 0);
+  return true;
 }
 
 // The entry's line rewritten with its description, or a line appended.
@@ -203,14 +215,7 @@ void AcceptDescription(DirEntry& entry, const std::string& text) {
     return;
   }
   common::FreeText(previous, 0);
-  const bool wasShown = listState.descShown;
   if (fresh != nullptr) listState.descShown = true;
-  if (!wasShown && listState.descShown && options.FILE_INFO) {
-    ShowDescriptionColumn();
-    return;
-  }
-  DrawMarker();
-  uiPrims.finishDrawing();
 }
 
 }  // namespace
@@ -219,7 +224,8 @@ void EditDescription() {
   DirEntry* entry = listState.current;
   // ".." stands for the parent, whose line belongs to the folder above.
   if (entry == nullptr || std::string_view(entry->name) == "..") return;
-  if (!LineStateKnown(*entry)) {
+  const bool wasShown = listState.descShown;
+  if (!ReadEntryLine(*entry)) {
     ShowDialogError(kNotRead, kAnyKey);
     return;
   }
@@ -233,6 +239,14 @@ void EditDescription() {
   const bool accepted = EditField(field, text);
   CloseDialog(dialog);
   if (accepted) AcceptDescription(*entry, text);
+  // The first description, stored now or found in the file, brings the
+  // description column; otherwise the marker shows the entry as it is.
+  if (!wasShown && listState.descShown && options.FILE_INFO) {
+    ShowDescriptionColumn();
+    return;
+  }
+  DrawMarker();
+  uiPrims.finishDrawing();
 }
 
 }  // namespace viewer

@@ -355,6 +355,21 @@ TEST_F(EditDescriptionTest, NothingForAnEmptyListOrTheParent) {
   }
 }
 
+// The file read with the directory changed before Alt+E: the field starts
+// with what the file holds now, and a line another program removed is
+// appended again rather than rewritten into nothing.
+TEST_F(EditDescriptionTest, ReadsTheLineAgainAtEveryEdit) {
+  WriteHostFile(pics + "/a.jpg", "x");
+  WriteHostFile(pics + "/b.gif", "x");
+  WriteHostFile(pics + "/DESCRIPT.ION", "a.jpg old\r\n" + std::string(kOthers));
+  ShowList("TYPE:new ENTER", false, true, "A.JPG");
+  ASSERT_EQ(DescriptionOf("A.JPG"), "old");
+  WriteHostFile(pics + "/DESCRIPT.ION", kOthers);
+  Edit();
+  EXPECT_EQ(DescriptionsFile(), std::string(kOthers) + "a.jpg new\r\n");
+  EXPECT_EQ(DescriptionOf("A.JPG"), "new");
+}
+
 // Enter without a change stores nothing: a stored text longer than the 200
 // characters the entry holds stays whole.
 TEST_F(EditDescriptionTest, UnchangedTextKeepsALongerStoredOne) {
