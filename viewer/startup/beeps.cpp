@@ -13,4 +13,8 @@ void SoundReadyBeep() {
   if (options.READY_BEEP) common::ReadyBeep();
 }
 
+void SoundWarnBeep() {
+  if (options.WARN_BEEP) common::ReadyBeep();
+}
+
 }  // namespace viewer

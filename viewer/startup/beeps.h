@@ -5,5 +5,6 @@ namespace viewer {
 
 void SoundErrorBeep();  // ERROR_BEEP
 void SoundReadyBeep();  // READY_BEEP
+void SoundWarnBeep();   // WARN_BEEP: a dialog asks something
 
 }  // namespace viewer
