@@ -22,10 +22,12 @@
 #include "viewer/ui/dir_list.h"
 #include "viewer/ui/edit_description.h"
 #include "viewer/ui/file_info.h"
+#include "viewer/ui/file_ops.h"
 #include "viewer/ui/help_pages.h"
 #include "viewer/ui/prompts.h"
 #include "viewer/ui/preview.h"
 #include "viewer/ui/screen_hooks.h"
+#include "viewer/ui/view_entries.h"
 #include "viewer/ui/view_image.h"
 #include "viewer/ui/view_input.h"
 
@@ -109,7 +111,7 @@ void EnterOrView() {
   const DirEntry* entry = listState.current;
   if (!entry) return;
   if (entry->kind != kKindDirectory) {
-    ViewEntries(false);
+    ViewFromList(false);
   } else if (std::string_view(entry->name) == "..") {
     GoToParent();
   } else {
@@ -229,7 +231,7 @@ void Dispatch(uint16_t action) {
       EnterOrView();
       break;
     case kShiftBit + kEnter:
-      ViewEntries(true);
+      ViewFromList(true);
       break;
     case kSpace:
       TagAndNext();
@@ -262,16 +264,16 @@ void Dispatch(uint16_t action) {
       PreviousVideoMode();
       break;
     case Extended(scan::kDel):
-      DeleteCurrent();
+      DeleteFiles(false);
       break;
     case kShiftBit + Extended(scan::kDel):
-      DeleteFiles();
+      DeleteFiles(true);
       break;
     case Extended(scan::kIns):
-      CopyCurrent();
+      CopyFiles(false);
       break;
     case kShiftBit + Extended(scan::kIns):
-      CopyFiles();
+      CopyFiles(true);
       break;
     case kAltE:
       EditDescription();

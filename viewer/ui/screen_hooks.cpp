@@ -2,11 +2,6 @@
 
 namespace viewer {
 
-void ViewEntries(bool) {}
-void DeleteCurrent() {}
-void DeleteFiles() {}
-void CopyCurrent() {}
-void CopyFiles() {}
 void OptionsScreen() {}
 void DosShell() {}
 
