@@ -59,9 +59,11 @@ MapResult RunLevel(MapLevel& level) {
     if (!ShowMapImage(level.path)) return kMapNone;
     if (run.stopRequested) return kMapLeft;
     if (!level.scaled) {
-      // Once: the coordinates stay in the shown size from then on.
-      if (output.shownWidth != output.sourceWidth || output.shownHeight != output.sourceHeight)
-        level.regions.Scale(output.shownWidth, output.sourceWidth, output.shownHeight, output.sourceHeight);
+      // Once: the coordinates stay in the shown size from then on. The size
+      // shown is the stored one (the fast JPEG path has no output stage).
+      const uint16_t shownWidth = imageWindow.storedWidth, shownHeight = imageWindow.storedHeight;
+      if (shownWidth != output.sourceWidth || shownHeight != output.sourceHeight)
+        level.regions.Scale(shownWidth, output.sourceWidth, shownHeight, output.sourceHeight);
       level.scaled = true;
     }
     PlaceCrossHair(level);
