@@ -97,24 +97,43 @@ TEST_F(ViewEntries, SpaceTagsAndShiftEnterShowsOnlyTheTagged) {
   WriteHostFile(dir / "b.ppm", Solid(kGreen));
   WriteHostFile(dir / "c.ppm", Solid(kBlue));
   WriteHostFile(dir / "d.ppm", Solid(kYellow));
-  // Space on a and c tags them (Space on d, the last, tags it and returns);
-  // then Space on d in the tagged walk untags it, and from c only a is left.
+  // Space on a, c and d tags them; Space on d, the last, returns to the
+  // list with the marker on it. Shift+Enter from a: a, c; Space there
+  // untags c and shows d; P skips c; N N from a: d, then the list.
   std::vector<Snapshot> shots;
-  auto result = Run({}, "ENTER SPACE N SPACE SPACE SNAP HOME SHIFT+ENTER SNAP N SNAP N SNAP ESC SHIFT+ENTER SNAP N SNAP P "
-                        "SNAP ALT+X",
-                    &shots);
+  auto result =
+      Run({}, "ENTER SPACE N SPACE SPACE SNAP HOME SHIFT+ENTER SNAP N SNAP SPACE SNAP P SNAP N N SNAP ALT+X", &shots);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  ASSERT_EQ(shots.size(), 7u);
-  EXPECT_TRUE(ListWithMarkerAt(shots[0], 3));  // Space on the last image: back on it
+  ASSERT_EQ(shots.size(), 6u);
+  EXPECT_TRUE(ListWithMarkerAt(shots[0], 3));
   EXPECT_EQ(shots[1].At(320, 240), kRed);
   EXPECT_EQ(shots[2].At(320, 240), kBlue);
   EXPECT_EQ(shots[3].At(320, 240), kYellow);
-  // Esc left the marker on d; Shift+Enter starts there.
-  EXPECT_EQ(shots[4].At(320, 240), kYellow);
-  // N past the last tagged image: the list, the marker on d.
+  EXPECT_EQ(shots[4].At(320, 240), kRed);
   EXPECT_TRUE(ListWithMarkerAt(shots[5], 3));
-  // P from... the list again: P is a jump key there (no name begins with P).
-  EXPECT_TRUE(ListWithMarkerAt(shots[6], 3));
+  // The tags stay in the list: a tagged, b and c not.
+  const auto tagMark = [&](int row) { return shots[5].At(60, row * 12 + 115); };
+  EXPECT_FALSE(tagMark(0) == tagMark(1));
+  EXPECT_TRUE(tagMark(1) == tagMark(2));
+}
+
+// In a slideshow the next image comes when the delay has passed, also on a
+// map, which then leaves for the next file.
+TEST_F(ViewEntries, TheSlideshowWalksTheFolder) {
+  WriteHostFile(dir / "a.ppm", Solid(kRed));
+  WriteHostFile(dir / "b.ppm", Solid(kGreen));
+  WriteHostFile(dir / "c.ppm", Solid(kBlue));
+  WriteHostFile(dir / "b.idx", "*IDX\nA.PPM 0 0 63 47\n");
+  WriteHostFile(base / "MAPS.INI", "FILE_EXCLUDE=*.IDX\n");
+  firstArguments.insert(firstArguments.end(), {"/IE:\\MAPS", "/S2"});
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "ENTER WAIT:1000 SNAP WAIT:1500 SNAP WAIT:2500 SNAP WAIT:2500 SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_EQ(shots[0].At(320, 240), kRed);
+  EXPECT_EQ(shots[1].At(300, 225), kGreen);  // the map, after 2 s
+  EXPECT_EQ(shots[2].At(320, 240), kBlue);   // N on the map: the next file
+  EXPECT_TRUE(ListWithMarkerAt(shots[3], 2));  // past the last: the list
 }
 
 TEST_F(ViewEntries, ShiftEnterWithNothingTaggedStaysInTheList) {
