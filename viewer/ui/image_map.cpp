@@ -125,7 +125,9 @@ MapResult RunImageMap(const std::string& path) {
     const char sign = slash + 1 < path.size() ? path[slash + 1] : '\0';
     return sign == '+' ? kMapPseudoNext : sign == '-' ? kMapPseudoPrevious : kMapNone;
   }
-  if (maps.depth >= kMaxMapDepth) return kMapNone;
+  // A name past DOS's limits is no map (its index name would be cut into
+  // another's); showing it fails on its own.
+  if (maps.depth >= kMaxMapDepth || path.size() > common::kMaxPath) return kMapNone;
   MapLevel& level = maps.levels[static_cast<size_t>(maps.depth)];
   if (!level.regions.Read(MapIndexPath(path))) return kMapNone;
   level.path = path;
