@@ -136,6 +136,22 @@ TEST_F(ViewEntries, TheSlideshowWalksTheFolder) {
   EXPECT_TRUE(ListWithMarkerAt(shots[3], 2));  // past the last: the list
 }
 
+// With the mouse: the pointer comes back where it was when viewing began.
+TEST_F(ViewEntries, ThePointerComesBackWhereItWas) {
+  env.erase("LYV_MOUSE");
+  WriteHostFile(dir / "a.ppm", Solid(kRed));
+  std::vector<Snapshot> shots;
+  auto result = Run({}, "MOUSE:300,300 SNAP ENTER SNAP MOVE:50,50 ESC SNAP ALT+X", &shots);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[1].At(320, 240), kRed);
+  // The pointer's tip at (300, 300) before and after; nothing else there.
+  const Rgb black{0, 0, 0};
+  EXPECT_FALSE(shots[0].At(301, 302) == black);
+  EXPECT_TRUE(shots[2].At(301, 302) == shots[0].At(301, 302));
+  EXPECT_TRUE(shots[2].At(351, 352) == black);
+}
+
 TEST_F(ViewEntries, ShiftEnterWithNothingTaggedStaysInTheList) {
   WriteHostFile(dir / "a.ppm", Solid(kRed));
   WriteHostFile(dir / "b.ppm", Solid(kGreen));
