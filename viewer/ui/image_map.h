@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace viewer {
 
@@ -17,7 +18,16 @@ enum MapResult : uint8_t {
   kMapPseudoPrevious = 5,  // the path is the "/-" target
 };
 
+// Maps nest no deeper than this: a map named as a target beyond it is shown
+// as a plain image.
+inline constexpr int kMaxMapDepth = 8;
+
 MapResult RunImageMap(const std::string& path);
 MapResult FollowRegion(int32_t x, int32_t y);
+// A region's target as a path: after the map's drive when it begins with
+// "\", unchanged with a drive of its own, else after the map's directory.
+std::string RegionTargetPath(std::string_view mapPath, std::string_view target);
+// The maps entered now (0 while no map is shown).
+int MapDepth();
 
 }  // namespace viewer

@@ -13,7 +13,11 @@ void ViewFromList(bool tagOnly);
 void ViewEntries(bool tagOnly);
 // The next (previous) entry that can be viewed becomes current; false, the
 // position kept, when there is none.
+// Within the loop the loop's mode counts (tagged entries only after
+// Shift+Enter); the forms with tagOnly name the mode.
 bool NextViewable();
 bool PreviousViewable();
+bool NextViewable(bool tagOnly);
+bool PreviousViewable(bool tagOnly);
 
 }  // namespace viewer
