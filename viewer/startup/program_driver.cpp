@@ -43,6 +43,7 @@
 #include "viewer/ui/directory_screen.h"
 #include "viewer/ui/prompts.h"
 #include "viewer/ui/view_input.h"
+#include "viewer/ui/view_wait.h"
 
 namespace viewer {
 namespace {
@@ -279,32 +280,28 @@ void AfterImageKeys() {
       next = false;
     }
     while (!next && !run.stopRequested) {
-      if (ViewInputWaiting()) {
-        const uint16_t key = ReadViewInput();
-        if (key >= common::kExtendedKey) {
-          ViewKey(key);
-        } else if (key == 13 || key == ' ' || key == 'N') {
-          next = true;
-        } else if (key == 27) {
-          run.stopRequested = true;
-        } else if (key == 'F') {
-          std::string name;
-          if (AskFileName(name)) {
-            if (PendingNameExists(name)) {
-              pendingName = name;
-              next = true;
-            } else {
-              SoundErrorBeep();
-            }
+      // The pan and the slideshow name their deadlines before a wait sleeps.
+      const uint16_t key = WaitViewInput(ViewWait::kPanning);
+      if (run.stopRequested) break;
+      if (key >= common::kExtendedKey) {
+        ViewKey(key);
+      } else if (key == 13 || key == ' ' || key == 'N') {
+        next = true;
+      } else if (key == 27) {
+        run.stopRequested = true;
+      } else if (key == 'F') {
+        std::string name;
+        if (AskFileName(name)) {
+          if (PendingNameExists(name)) {
+            pendingName = name;
+            next = true;
+          } else {
+            SoundErrorBeep();
           }
-        } else if (key != 0) {
-          ViewKey(key);
         }
-      } else {
-        platform::WaitForInput();
+      } else if (key != 0) {
+        ViewKey(key);
       }
-      if (options.PAN_MOUSE) MousePan();
-      if (run.slideshowOn) SlideshowTick();
     }
     if (run.stopRequested || pendingName.empty()) break;
   }
