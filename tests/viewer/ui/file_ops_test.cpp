@@ -301,6 +301,40 @@ TEST_F(FileOpsTest, DeleteTaggedDialogs) {
   EXPECT_EQ(failed.TextDiffers(x + 6, 34, 11, "(write protected?)  Retry, next file, abort [R,N,A]?"), 0);
 }
 
+// The longest path (79 characters) makes the window wider than the screen:
+// it stands at x = 0 with the whole path in it, and closing it gives back
+// the frame and the logo it lay on.
+TEST_F(FileOpsTest, LongestPathDialogStaysOnTheScreen) {
+  std::string host = pics, dos = "D:\\";
+  for (int i = 0; i < 6; ++i) {
+    MakeHostDirectory(host += "/AAAAAAAA");
+    dos += "AAAAAAAA\\";
+  }
+  MakeHostDirectory(host += "/ABCDEF.AB");
+  dos += "ABCDEF.AB\\";
+  WriteHostFile(host + "/ABCDEFGH.JPG", "x");
+  const std::string snap = Snap();
+  ShowList(snap + " n", "");
+  currentDir = dos;
+  ReadDirectoryList(0, "");
+  MoveMarkerTo(1);
+  const std::string path = dos + "ABCDEFGH.JPG";
+  ASSERT_EQ(path.size(), 79u);
+  const Screen before;
+  RunScript([] { DeleteFiles(false); });
+  const Screen shot = Shot(0);
+  EXPECT_TRUE(shot.Is(0, 10, 15));
+  EXPECT_TRUE(shot.Is(639, 53, 3));
+  // The last character's cell reaches into the window's inner frame.
+  EXPECT_EQ(shot.TextDiffers(6, 34, 11, path.substr(0, 78)), 0);
+  const Screen after;
+  int differ = 0;
+  for (int y = 10; y < 54; ++y)
+    for (int x : {0, 1, 2, 3, 580, 600, 620, 636, 639}) differ += after.At(x, y) != before.At(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(HostNames(host), std::vector<std::string>{"ABCDEFGH.JPG"});
+}
+
 // Where the marker goes when its entry is deleted, and the page it is on.
 struct RemovalCase {
   const char* label;
