@@ -17,6 +17,8 @@
 //   are never opened, even when one appears after the lookup.
 // - A seek before the start of the file (or beyond 4 GB) gives 1.
 // - A write of 0 bytes truncates the file at the current position, as on DOS.
+// - Close reports a failed close(2) as a write fault (29): the file's last
+//   writes may not be on the disk.
 // - A handle keeps its file position itself and reads 4 KB ahead for small
 //   reads (the image probes read a few header bytes each): reads and seeks
 //   inside them make no host call. Any write forgets what every handle read
