@@ -17,6 +17,8 @@
 //   are never opened, even when one appears after the lookup.
 // - A seek before the start of the file (or beyond 4 GB) gives 1.
 // - A write of 0 bytes truncates the file at the current position, as on DOS.
+// - Close reports a failed close(2) as a write fault (29): the file's last
+//   writes may not be on the disk.
 // - A handle keeps its file position itself and reads 4 KB ahead for small
 //   reads (the image probes read a few header bytes each): reads and seeks
 //   inside them make no host call. Any write forgets what every handle read
@@ -300,7 +302,10 @@ DosError Open(std::string_view path, OpenMode mode, Handle& handle) {
   return error;
 }
 
-DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
+namespace {
+
+// Create; with keep, a file that is keep is not truncated (kAccessDenied).
+DosError CreateKeeping(std::string_view path, uint8_t attributes, const FileIdentity* keep, Handle& handle) {
   ResolvedPath resolved;
   if (DosError error = ResolveDosPath(path, resolved)) return error;
   if (resolved.isRoot) return kAccessDenied;
@@ -310,6 +315,11 @@ DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
     FileIdentity expected = FileToActOn(resolved);
     DosError error = OpenHost(resolved.parent, resolved.entry.hostName, O_RDWR, OpenMode::kReadWrite, handle, &expected);
     if (error != kOk) return error;
+    FileIdentity opened;
+    if (keep && (FileIdentityOf(handle, opened) != kOk || opened == *keep)) {
+      Close(handle);
+      return kAccessDenied;
+    }
     if (ftruncate(fileState.files[handle - kFirstHandle].descriptor, 0) != 0) {
       Close(handle);
       return kAccessDenied;
@@ -317,7 +327,18 @@ DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
     Remember(resolved);
     return kOk;
   }
+  // A new file (O_EXCL) is never keep.
   return CreateAbsent(resolved, attributes, kAccessDenied, handle);
+}
+
+}  // namespace
+
+DosError Create(std::string_view path, uint8_t attributes, Handle& handle) {
+  return CreateKeeping(path, attributes, nullptr, handle);
+}
+
+DosError CreateApartFrom(std::string_view path, uint8_t attributes, const FileIdentity& keep, Handle& handle) {
+  return CreateKeeping(path, attributes, &keep, handle);
 }
 
 DosError CreateNew(std::string_view path, uint8_t attributes, Handle& handle) {
@@ -414,8 +435,19 @@ DosError FileSize(Handle handle, uint32_t& size) {
 DosError Close(Handle handle) {
   OpenFile* file = FileOf(handle);
   if (!file) return kInvalidHandle;
-  close(file->descriptor);
+  // The descriptor is released whatever close says (EINTR included, on
+  // Linux); an error means the file's data may not be on the disk.
+  const int result = close(file->descriptor);
   *file = OpenFile{};
+  return result == 0 ? kOk : kWriteFault;
+}
+
+DosError FileIdentityOf(Handle handle, FileIdentity& identity) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return kInvalidHandle;
+  struct stat info {};
+  if (fstat(file->descriptor, &info) != 0) return kReadFault;
+  identity = IdentityOf(info);
   return kOk;
 }
 

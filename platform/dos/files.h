@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/file_identity.h"
 
 namespace platform::dos {
 
@@ -30,11 +31,19 @@ DosError Create(std::string_view path, uint8_t attributes, Handle& handle);
 // Create new file (function 5Bh): as Create, but a name that is taken gives
 // kFileExists and nothing is truncated.
 DosError CreateNew(std::string_view path, uint8_t attributes, Handle& handle);
+// As Create, but a name that names the file `keep` (by any drive, folder or
+// link: the same device and inode) gives kAccessDenied and nothing is
+// truncated; the check is made on the opened file, before the truncation.
+DosError CreateApartFrom(std::string_view path, uint8_t attributes, const FileIdentity& keep, Handle& handle);
 DosError Read(Handle handle, void* buffer, uint32_t count, uint32_t& done);
 DosError Write(Handle handle, const void* buffer, uint32_t count, uint32_t& done);
 DosError Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t& position);
 DosError FileSize(Handle handle, uint32_t& size);
+// What close reports for the file's last writes: kWriteFault when they
+// did not reach the disk (the handle is free all the same).
 DosError Close(Handle handle);
+// The host file an open handle reads or writes.
+DosError FileIdentityOf(Handle handle, FileIdentity& identity);
 void CloseAllFiles();
 
 DosError Delete(std::string_view path);

@@ -12,16 +12,11 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/file_identity.h"
 #include "platform/dos/root_walk.h"
 
 namespace platform::dos {
 
-// A host file (or folder) as the kernel knows it, whatever its name.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 FileIdentity IdentityOf(const struct stat& info);
 
 struct HostEntry {

@@ -22,13 +22,33 @@ struct Dialog {
 
 // The width for texts of up to columns characters.
 int DialogWidth(int columns);
-// The left edge of a dialog that wide.
+// The left edge of a dialog that wide (one wider than the screen allows
+// from x = 5 moves left to stay on the screen; at most the screen's width).
 int DialogLeft(int width);
 // The pointer hidden and the window opened.
 Dialog OpenDialog(int width);
+// The window's inside cleared for the next texts.
+void ClearDialog(const Dialog& dialog);
 // The window closed, the header and status drawn again (a preview's box
-// repaired), the pointer shown.
+// repaired, the logo and frames where the window lay on them), the pointer
+// shown.
 void CloseDialog(const Dialog& dialog);
+
+// The block cursor of a dialog's input line (the detail line), blinking
+// while the dialog waits for a key: erased 6 BIOS ticks after its last
+// change, drawn again 6 ticks later.
+struct DialogCursor {
+  int x = 0;  // its cell
+  bool shown = false;
+  uint32_t changedAt = 0;
+};
+// The cursor drawn at x (an edit moved it); its blink starts again.
+void PlaceCursor(DialogCursor& cursor, int x);
+// The cursor erased.
+void EraseCursor(DialogCursor& cursor);
+// Waits until a key is there, the cursor blinking meanwhile; each wait
+// names the next change as its deadline, so nothing polls.
+void WaitForKeyBlinking(DialogCursor& cursor);
 // An error the user must see: a dialog with the heading and the detail
 // line after the error beep, closed when a key or a click comes (Alt+X
 // ends the program).

@@ -125,6 +125,42 @@ void ReadEntries() {
   TrimLastPage();
 }
 
+// An entry taken out of the list keeps its place in its page with no name.
+bool Removed(const DirEntry& entry) { return entry.name[0] == '\0'; }
+
+EntryPage* PageHolding(const DirEntry* entry, EntryPage** before) {
+  *before = nullptr;
+  for (EntryPage* page = pages.firstPage; page && PageIntact(page); *before = page, page = page->next) {
+    const DirEntry* first = EntriesOf(page);
+    if (entry >= first && entry < first + page->used) return page;
+  }
+  return nullptr;
+}
+
+// The removed entries at a page's end leave it; a page left with none is
+// freed, any other gives back the room it no longer uses.
+void ReleaseEntry(DirEntry* entry) {
+  EntryPage* before = nullptr;
+  EntryPage* page = PageHolding(entry, &before);
+  entry->name[0] = '\0';
+  if (!page) return;
+  const uint16_t used = page->used;
+  while (page->used > 0 && Removed(EntriesOf(page)[page->used - 1])) --page->used;
+  if (page->used == used) return;
+  if (page->used == 0) {
+    if (before) before->next = page->next; else pages.firstPage = page->next;
+    if (pages.lastPage == page) pages.lastPage = before;
+    page->mark = 0;
+    platform::dos::FreeBytes(page);
+    return;
+  }
+  uint16_t largest = 0;
+  const auto paragraphs = static_cast<uint16_t>((PageBytes(page->used) + 15) / 16);
+  if (platform::dos::ResizeBlock(platform::dos::SegmentOf(page), paragraphs, largest) == platform::dos::kOk) {
+    page->capacity = page->used;
+  }
+}
+
 int IndexOfName(std::string_view name) {
   const std::string wanted = common::UpperCase(name);
   int index = 0;
@@ -157,6 +193,24 @@ void FreeDirectoryList() {
   s.entryCount = s.pageCount = s.page = s.currentIndex = s.rowInPage = s.column = 0;
   s.infoComplete = s.descShown = false;
   s.savedPosition = SavedPosition{};
+}
+
+void RemoveCurrentEntry() {
+  ListState& s = listState;
+  DirEntry* entry = s.current;
+  if (!entry) return;
+  DirEntry* next = entry->next;
+  DirEntry* prev = entry->prev;
+  if (prev) prev->next = next; else s.dirList = next;
+  if (next) next->prev = prev; else s.dirListLast = prev;
+  common::FreeText(entry->description, 0);
+  entry->description = nullptr;
+  entry->next = entry->prev = nullptr;
+  ReleaseEntry(entry);
+  s.current = s.pageFirst = nullptr;
+  // The last entry gives the marker to the one before it.
+  if (!next && s.currentIndex > 0) --s.currentIndex;
+  RecomputePosition();
 }
 
 void ReadDirectoryList(int startIndex, std::string_view startName) {

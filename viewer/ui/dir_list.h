@@ -76,6 +76,11 @@ extern ListState listState;
 void ReadDirectoryList(int startIndex, std::string_view startName);
 // Frees every entry and its description.
 void FreeDirectoryList();
+// Takes the entry under the marker out of the list, its description freed
+// and its memory given back as far as its page allows. The marker moves to
+// the next entry, to the previous one when it was the last, to none when it
+// was the only one; page, pageFirst, rowInPage and column follow.
+void RemoveCurrentEntry();
 // FILE_EXCLUDE, then FILE_FILTER, on the padded 12-character form.
 bool PassesFilters(std::string_view name);
 // The stable sort of the list by SORT_ORDER (sequence decides last).

@@ -13,8 +13,6 @@
 #include "common/keyboard.h"
 #include "common/memory.h"
 #include "common/text.h"
-#include "platform/host.h"
-#include "platform/input/timer.h"
 #include "viewer/display/pointer.h"
 #include "viewer/display/ui_drawing.h"
 #include "viewer/display/ui_prims.h"
@@ -32,8 +30,6 @@ namespace {
 
 constexpr size_t kMaxDescription = 200;
 constexpr int kMinFieldColumns = 40;
-constexpr char kBlockCursor = '\xDB';
-constexpr uint32_t kBlinkTicks = 6;
 constexpr uint8_t kBackspace = 8, kEnter = 13, kEscape = 27;
 constexpr int kCellWidth = 8, kCellHeight = 12;
 
@@ -57,19 +53,14 @@ void ClearCells(const Field& field, size_t cell, size_t count) {
                   static_cast<uint16_t>(kCellWidth * count), kCellHeight, 0);
 }
 
-void DrawCursor(const Field& field, size_t cell, bool shown) {
-  DrawText(CellX(field, cell), kDialogDetailY, shown ? kDialogDetail : 0, std::string_view(&kBlockCursor, 1));
-}
-
 size_t CursorCell(const Field& field, const std::string& text) { return std::min(text.size(), field.visible); }
 
 // The whole field: the text's last characters when it is longer than the
-// field, and the cursor after them.
+// field; the cursor comes after them.
 void DrawField(const Field& field, const std::string& text) {
   ClearCells(field, 0, field.visible + 1);
   const size_t first = text.size() > field.visible ? text.size() - field.visible : 0;
   DrawText(field.x, kDialogDetailY, kDialogDetail, std::string_view(text).substr(first));
-  DrawCursor(field, CursorCell(field, text), true);
 }
 
 // After one character came or went: while the text fits before and after,
@@ -82,36 +73,16 @@ void DrawChange(const Field& field, const std::string& text, size_t before) {
   const size_t cell = std::min(before, text.size());
   ClearCells(field, cell, 2);
   if (text.size() > before) DrawText(CellX(field, cell), kDialogDetailY, kDialogDetail, text.substr(cell, 1));
-  DrawCursor(field, text.size(), true);
 }
 
-// Ticks since `since`; the count wraps at midnight, which only makes one
-// blink early.
-uint32_t TicksSince(uint32_t since) { return platform::input::TickCount() - since; }
-
-// Edits text until Enter (true) or Esc (false). While no key comes the
-// cursor blinks, and the wait hands each turn to the host up to the next
-// change of the cursor.
+// Edits text until Enter (true) or Esc (false), the cursor blinking while
+// no key comes.
 bool EditField(const Field& field, std::string& text) {
   DrawField(field, text);
-  uiPrims.finishDrawing();
-  bool cursorShown = true;
-  uint32_t blinkStart = platform::input::TickCount();
+  DialogCursor cursor;
+  PlaceCursor(cursor, CellX(field, CursorCell(field, text)));
   for (;;) {
-    if (!common::KeyAvailable()) {
-      const uint32_t elapsed = TicksSince(blinkStart);
-      if (elapsed >= kBlinkTicks) {
-        cursorShown = !cursorShown;
-        DrawCursor(field, CursorCell(field, text), cursorShown);
-        uiPrims.finishDrawing();
-        blinkStart += elapsed;
-        platform::input::WakeAfterTicks(kBlinkTicks);
-      } else {
-        platform::input::WakeAfterTicks(kBlinkTicks - elapsed);
-      }
-      platform::WaitForInput();
-      continue;
-    }
+    WaitForKeyBlinking(cursor);
     const uint8_t key = common::ReadKey();
     if (key == 0) {
       common::ReadKey();  // an extended key: its scan code, unused here
@@ -128,9 +99,7 @@ bool EditField(const Field& field, std::string& text) {
       continue;
     }
     DrawChange(field, text, before);
-    uiPrims.finishDrawing();
-    cursorShown = true;
-    blinkStart = platform::input::TickCount();
+    PlaceCursor(cursor, CellX(field, CursorCell(field, text)));
   }
 }
 

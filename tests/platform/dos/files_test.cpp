@@ -18,6 +18,7 @@
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drives.h"
+#include "support/file_faults.h"
 #include "support/test_support.h"
 
 namespace {
@@ -270,6 +271,51 @@ TEST_F(DosFilesFixture, CreateNeverFollowsALinkOut) {
 }
 
 // --- delete, rename, directories ------------------------------------------
+
+// Close says what close(2) says: the last writes may not be on the disk.
+TEST_F(DosFilesFixture, CloseReportsTheHostsCloseError) {
+  Handle h = 0;
+  ASSERT_EQ(Create("C:\\OUT.TXT", 0, h), kOk);
+  uint32_t done = 0;
+  ASSERT_EQ(Write(h, "data", 4, done), kOk);
+  testing_support::FailCloseOf(c / "OUT.TXT");
+  EXPECT_EQ(Close(h), kWriteFault);
+  testing_support::ClearFileFaults();
+  // The handle is free all the same.
+  EXPECT_EQ(Close(h), kInvalidHandle);
+  ASSERT_EQ(Open("C:\\OUT.TXT", OpenMode::kRead, h), kOk);
+  EXPECT_EQ(Close(h), kOk);
+}
+
+// One host file under two drive letters, a link and a hard link has one
+// identity; CreateApartFrom refuses to empty it by any of those names.
+TEST_F(DosFilesFixture, CreateApartFromNeverEmptiesTheFileKept) {
+  ASSERT_TRUE(InitDrives(("C=" + c.path() + ";D=" + c.path() + "/subdir;E=" + c.path()).c_str()));
+  WriteHostFile(c / "subdir/keep.txt", "kept bytes");
+  ASSERT_EQ(link((c / "subdir/keep.txt").c_str(), (c / "hard.txt").c_str()), 0);
+  Handle source = 0;
+  ASSERT_EQ(Open("C:\\SUBDIR\\KEEP.TXT", OpenMode::kRead, source), kOk);
+  FileIdentity kept;
+  ASSERT_EQ(FileIdentityOf(source, kept), kOk);
+  for (const char* name : {"C:\\SUBDIR\\KEEP.TXT", "D:\\KEEP.TXT", "E:\\SUBDIR\\KEEP.TXT", "C:\\HARD.TXT"}) {
+    Handle h = 0;
+    EXPECT_EQ(CreateApartFrom(name, 0, kept, h), kAccessDenied) << name;
+  }
+  EXPECT_EQ(ReadHostFile(c / "subdir/keep.txt"), "kept bytes");
+  // Another file, existing or new, is created as by Create.
+  for (const char* name : {"C:\\PLAIN.TXT", "D:\\NEW.TXT"}) {
+    Handle h = 0;
+    ASSERT_EQ(CreateApartFrom(name, 0, kept, h), kOk) << name;
+    FileIdentity made;
+    EXPECT_EQ(FileIdentityOf(h, made), kOk);
+    EXPECT_FALSE(made == kept);
+    EXPECT_EQ(Close(h), kOk);
+  }
+  EXPECT_EQ(ReadHostFile(c / "plain.txt"), "");
+  EXPECT_EQ(Close(source), kOk);
+  FileIdentity none;
+  EXPECT_EQ(FileIdentityOf(source, none), kInvalidHandle);
+}
 
 TEST_F(DosFilesFixture, DeleteAndRename) {
   EXPECT_EQ(Delete("C:\\LNK.TXT"), kOk) << "deletes the link, not its target";

@@ -16,5 +16,13 @@ TEST(DialogWindow, WidthAndLeftEdge) {
   for (const auto& [width, left] : cases) EXPECT_EQ(DialogLeft(width), left) << width;
 }
 
+// The delete dialog of a 79-character path is 645 pixels wide: windows that
+// would reach past the screen's right edge from x = 5 move left, and one
+// wider than the screen starts at x = 0.
+TEST(DialogWindow, WideWindowsStayOnTheScreen) {
+  const std::pair<int, int> cases[] = {{635, 5}, {636, 4}, {637, 3}, {640, 0}, {645, 0}};
+  for (const auto& [width, left] : cases) EXPECT_EQ(DialogLeft(width), left) << width;
+}
+
 }  // namespace
 }  // namespace viewer

@@ -247,6 +247,39 @@ INSTANTIATE_TEST_SUITE_P(Starts, MarkerStartTest,
                            return "Index" + std::to_string(info.index) + "Marks" + std::string(info.param.marked, 1);
                          });
 
+// Removing entries one by one, from the marker wherever it is: the list
+// stays linked in order, and once every entry of a page is gone the page's
+// memory is back in the arena (all of it once the list is empty).
+TEST_F(DirListTest, RemovedEntriesGiveTheirMemoryBack) {
+  for (int i = 0; i < 300; ++i) WriteHostFile(dDrive / ("f" + std::to_string(1000 + i)), "x");
+  const uint32_t freeBefore = platform::dos::LargestFreeBytes();
+  Read("D:\\");
+  ASSERT_EQ(listState.entryCount, 300);
+  EXPECT_LT(platform::dos::LargestFreeBytes(), freeBefore);
+  std::vector<std::string> expected = Names();
+  int step = 0;
+  while (listState.entryCount > 0) {
+    // From the end, the start and the middle in turn.
+    const int index = step % 3 == 0 ? listState.entryCount - 1 : step % 3 == 1 ? 0 : listState.entryCount / 2;
+    ++step;
+    MoveMarkerTo(index);
+    expected.erase(expected.begin() + index);
+    RemoveCurrentEntry();
+    ASSERT_EQ(Names(), expected);
+    ASSERT_EQ(listState.entryCount, static_cast<int>(expected.size()));
+    if (listState.entryCount == 0) break;
+    ASSERT_EQ(listState.current, EntryAt(listState.currentIndex));
+    ASSERT_EQ(listState.dirListLast, EntryAt(listState.entryCount - 1));
+    ASSERT_EQ(listState.dirListLast->next, nullptr);
+    ASSERT_EQ(listState.dirList->prev, nullptr);
+  }
+  EXPECT_EQ(listState.current, nullptr);
+  EXPECT_EQ(listState.dirList, nullptr);
+  EXPECT_EQ(platform::dos::LargestFreeBytes(), freeBefore);
+  FreeDirectoryList();
+  EXPECT_EQ(platform::dos::LargestFreeBytes(), freeBefore);
+}
+
 TEST_F(DirListTest, TwoHundredFilesPageAsTheFileInformationSays) {
   for (int i = 0; i < 200; ++i) WriteHostFile(cDrive / ("f" + std::to_string(i) + ".jpg"), "x");
   options.FILE_INFO = false;
