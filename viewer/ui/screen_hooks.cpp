@@ -2,7 +2,6 @@
 
 namespace viewer {
 
-void OptionsScreen() {}
 void DosShell() {}
 
 }  // namespace viewer
