@@ -14,6 +14,7 @@
 
 #include "support/test_support.h"
 #include "tests/viewer/ui/screen_reader.h"
+#include "viewer/display/pointer.h"
 #include "viewer/display/ui_prims.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
@@ -244,6 +245,18 @@ TEST_P(OptionsPage, MouseOffTakesItsTwoOptionsAndStaysSo) {
   EXPECT_TRUE(options.USE_MOUSE);
   EXPECT_FALSE(options.FOLLOW_MOUSE);
   EXPECT_FALSE(options.PAN_MOUSE);
+}
+
+TEST_P(OptionsPage, PointerBackWhereItWas) {
+  Start("ESC");
+  options.USE_MOUSE = true;
+  DrawWholeScreen();
+  PointerMoveTo(500, 300);
+  OptionsScreen();
+  (void)PointerRead();
+  EXPECT_EQ(pointer.x, 500);
+  EXPECT_EQ(pointer.y, 300);
+  EXPECT_TRUE(options.USE_MOUSE);
 }
 
 }  // namespace
