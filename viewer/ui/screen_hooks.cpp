@@ -3,6 +3,5 @@
 namespace viewer {
 
 void OptionsScreen() {}
-void DosShell() {}
 
 }  // namespace viewer
