@@ -10,6 +10,7 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/console.h"
+#include "platform/dos/child_program.h"
 #ifdef LYV_HAVE_SDL
 #include "host/sdl/sdl_host.h"
 #endif
@@ -37,7 +38,11 @@ bool SelectHost() {
 #ifdef LYV_HAVE_SDL
   const bool scripted = AnySet({"LYV_INPUT", "LYV_SNAPSHOT"});
   if (name == "sdl" || (name.empty() && !scripted && AnySet({"DISPLAY", "WAYLAND_DISPLAY"}))) {
-    if (InstallSdlHost()) return true;
+    if (InstallSdlHost()) {
+      // A child without our terminal then runs in a terminal emulator.
+      platform::dos::SetWindowHostRunning(true);
+      return true;
+    }
     platform::HostMessage("lyv: the window cannot be opened; using the headless host");
   }
 #else

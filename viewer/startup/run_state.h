@@ -24,6 +24,9 @@ inline constexpr BiosMode kTextBiosMode{3, 0};
 using ShowImageProc = bool (*)(const std::string& fileName);
 using EnterUiModeProc = void (*)();
 using SelectModeProc = void (*)(uint16_t modeIndex, bool switchNow);
+// Runs a program: error code in the high byte, exit code in the low one.
+using ShellEntryProc = uint16_t (*)(const std::string& programName, const std::string& commandTail,
+                                    const std::string& swapFileName, uint8_t options);
 
 struct RunState {
   uint8_t exitCode = 0;
@@ -48,6 +51,7 @@ struct RunState {
   ShowImageProc ShowImage = nullptr;
   EnterUiModeProc EnterUiMode = nullptr;
   SelectModeProc SelectMode = nullptr;
+  ShellEntryProc shellEntry = nullptr;
 };
 
 extern RunState run;

@@ -1,6 +1,5 @@
-// What the directory screen's keys reach that is not built yet: the options
-// screen and the DOS shell. Each does nothing until its own module takes its
-// place.
+// The screens the directory screen's Alt+O and Alt+D lead to (built in
+// options_screen.cpp and dos_shell.cpp).
 #pragma once
 
 namespace viewer {
