@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/keyboard.h"
 #include "viewer/display/pointer.h"
@@ -104,11 +105,6 @@ void LeavePage(bool uiWas256, bool fileInfoWas) {
 }
 
 }  // namespace
-
-OptionRow OptionRowAt(int row) {
-  const OptionEntry entry = Table()[static_cast<size_t>(row)];
-  return {entry.key, entry.name};
-}
 
 void DrawOption(int row) {
   const OptionEntry entry = Table()[static_cast<size_t>(row)];

@@ -3,18 +3,9 @@
 // directory screen's other hooks (screen_hooks.h).
 #pragma once
 
-#include <string_view>
-
 namespace viewer {
 
 inline constexpr int kOptionRows = 16;
-
-struct OptionRow {
-  char key;
-  std::string_view name;
-};
-// The rows in page order.
-OptionRow OptionRowAt(int row);
 
 // The row's name, hot letter and value at y = 182 + 12 * row.
 void DrawOption(int row);
