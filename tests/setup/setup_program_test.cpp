@@ -113,6 +113,48 @@ TEST_F(SetupProgram, MoreCardsThanAPageShowTheArrows) {
   EXPECT_EQ(screen[24], "   \x19\x19\x19 more cards below \x19\x19\x19");
 }
 
+// 22 entries: a page of 15, then 7; the keys move the marker and turn pages.
+TEST_F(SetupProgram, KeysMoveTheMarkerAndTurnPages) {
+  for (int i = 0; i < 19; ++i)
+    WriteHostFile(dir / ("LYV/CFG/C" + std::to_string(i) + ".CFG"), "#\"Card " + std::string(1, char('A' + i)) + "\r\n 640 480 16 80 $12 0\r\n");
+  struct Row {
+    const char* keys;
+    int firstRowEntry;  // the title on row 9, by letter of "Card X", or 0 for "A small card"
+    int markedRow;
+  };
+  const Row rows[] = {{"PGDN ESC", 'O', 9}, {"PGDN PGDN ESC", 'O', 15}, {"END ESC", 'O', 15},
+                      {"END HOME ESC", 0, 9}, {"END PGUP ESC", 0, 15}, {"END UP UP ESC", 'O', 13},
+                      {"PGDN UP ESC", 0, 23}, {"X F1 ESC", 0, 9}};
+  for (const Row& row : rows) {
+    Run(row.keys);
+    const std::string first = row.firstRowEntry == 0 ? "A small card" : "Card " + std::string(1, char(row.firstRowEntry));
+    EXPECT_EQ(screen[9], first) << row.keys;
+    EXPECT_EQ(Attribute(row.markedRow, 1), 0x70) << row.keys;
+    for (int r = 9; r <= 23; ++r) {
+      if (r != row.markedRow) EXPECT_EQ(Attribute(r, 1), 0x0F) << row.keys << " row " << r;
+    }
+  }
+  Run("PGDN ESC");
+  EXPECT_EQ(screen[15], "VESA");
+  EXPECT_EQ(screen[16], "");
+  EXPECT_EQ(screen[24], "");
+}
+
+TEST_F(SetupProgram, AMissingTextIsNamed) {
+  WriteHostFile(dir / "LYV/SETUP.MSG", "1:Reading\n4:Memory\n");
+  Run("ESC");
+  EXPECT_EQ(screen[3], "[Text #3 missing!]:");
+  EXPECT_EQ(screen[7], "   *** [Text #5 missing!]: ***");
+}
+
+TEST_F(SetupProgram, BromaBesideItInstallsBromasFile) {
+  WriteHostFile(dir / "LYV/BROMA.EXE", "");
+  Run("ENTER");
+  EXPECT_EQ(screen[1], "BROMA Setup utility");
+  EXPECT_EQ(ReadHostFile(dir / "BROMA/BROMA.CFG"), kCard256);
+  EXPECT_FALSE(std::filesystem::exists(dir / "LYV/LYV.CFG"));
+}
+
 TEST_F(SetupProgram, InstallsTheOneMegabyteFileWith512KbChosen) {
   const HaltResult result = Run("DOWN ENTER 2 ENTER");
   EXPECT_EQ(result.exitCode, 0);
