@@ -162,11 +162,11 @@ int EnumerateFiles(std::string_view pattern, bool recursive, const FileVisitor& 
   return count;
 }
 
-bool DriveWritable(char drive) {
+bool DriveWritable(std::string_view folder) {
   using namespace platform::dos;
-  const std::string path = std::string(1, drive) + ":\\awritest.$$$";
+  const std::string path = WithBackslash(folder) + "awritest.$$$";
   Handle handle = 0;
-  if (Create(path, 0, handle) != kOk) return false;
+  if (CreateNew(path, 0, handle) != kOk) return false;
   bool closed = Close(handle) == kOk;
   bool deleted = Delete(path) == kOk;
   return closed && deleted;

@@ -44,8 +44,11 @@ bool MakeDirectory(std::string_view path);
 using FileVisitor = std::function<bool(const std::string& directory, const platform::dos::SearchRecord& entry)>;
 int EnumerateFiles(std::string_view pattern, bool recursive, const FileVisitor& visitor);
 
-// Creates, closes and deletes "<drive>:\awritest.$$$".
-bool DriveWritable(char drive);
+// Whether a file can be written in the folder (a DOS directory, with or
+// without its trailing '\'): creates "awritest.$$$" there as a new file (never
+// replacing one of that name), closes and deletes it. A drive is a host
+// folder, so the folder that would be written is tested, not its root.
+bool DriveWritable(std::string_view folder);
 
 // DefaultExtension without its cut to 79 characters: a longer name stays
 // whole, so that it names no file rather than another one.

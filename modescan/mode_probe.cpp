@@ -121,7 +121,7 @@ void ChooseTarget() {
     target = "C:\\BROMA\\BROMA";
   } else {
     target = platform::dos::ExpandPath("LYV");
-    if (target.empty() || !common::DriveWritable(target[0])) target = "C:\\LYV\\LYV";
+    if (target.empty() || !common::DriveWritable(common::DirectoryOf(target))) target = "C:\\LYV\\LYV";
   }
   // Whole: a target past DOS's limits is not cut into another path (and its
   // folder is not made under a cut name).

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/dos/drives.h"
 #include "platform/host.h"
@@ -104,14 +105,32 @@ bool ChildTerminalAvailable() { return !WithTerminal({"x"}).empty(); }
 
 void SetWindowHostRunning(bool running) { child.windowHost = running; }
 
-DosError RunHostProgram(const std::vector<std::string>& argvIn, const std::string& hostDirectory, uint8_t& exitCode) {
+std::string HostProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return self.parent_path().string() + "/";
+}
+
+DosError RunHostProgram(const std::vector<std::string>& argvIn, const std::string& hostDirectory, uint8_t& exitCode,
+                        const ChildOptions& options) {
   exitCode = 0;
   if (argvIn.empty()) return kFileNotFound;
-  const std::vector<std::string> argv = WithTerminal(argvIn);
+  const std::vector<std::string> argv = options.needsTerminal ? WithTerminal(argvIn) : argvIn;
   if (argv.empty()) return kFileNotFound;
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
   pointers.push_back(nullptr);
+  // The environment, less the names the caller keeps from the child.
+  std::vector<char*> environment;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text = *entry;
+    bool dropped = false;
+    for (const std::string& name : options.withoutVariables)
+      dropped = dropped || (text.size() > name.size() && text.compare(0, name.size(), name) == 0 && text[name.size()] == '=');
+    if (!dropped) environment.push_back(*entry);
+  }
+  environment.push_back(nullptr);
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return kInsufficientMemory;
@@ -127,7 +146,7 @@ DosError RunHostProgram(const std::vector<std::string>& argvIn, const std::strin
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     close(report[0]);
-    if (chdir(hostDirectory.c_str()) == 0) execve(pointers[0], pointers.data(), environ);
+    if (chdir(hostDirectory.c_str()) == 0) execve(pointers[0], pointers.data(), environment.data());
     const int error = errno;
     (void)!write(report[1], &error, sizeof error);
     _exit(127);

@@ -30,6 +30,17 @@ void SetWindowHostRunning(bool running);
 // ignored here while it runs and default in the child. 0 with the child's
 // exit code (128 + signal when a signal ended it), or the DOS error of a
 // start that failed: 2 not found, 5 access denied, 8 out of memory.
-DosError RunHostProgram(const std::vector<std::string>& argv, const std::string& hostDirectory, uint8_t& exitCode);
+// needsTerminal false: a program that reads no keys (MODESCAN run by
+// setup) runs as it is, never in a terminal emulator; withoutVariables are
+// left out of its environment.
+struct ChildOptions {
+  bool needsTerminal = true;
+  std::vector<std::string> withoutVariables;
+};
+DosError RunHostProgram(const std::vector<std::string>& argv, const std::string& hostDirectory, uint8_t& exitCode,
+                        const ChildOptions& options = {});
+
+// The host folder of the running program's file, with a trailing '/'.
+std::string HostProgramFolder();
 
 }  // namespace platform::dos

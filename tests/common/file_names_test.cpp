@@ -197,9 +197,30 @@ TEST_F(CommonFileNamesOnDrive, VisitorStopsTheWalk) {
 }
 
 TEST_F(CommonFileNamesOnDrive, DriveWritable) {
-  EXPECT_TRUE(common::DriveWritable('C'));
+  EXPECT_TRUE(common::DriveWritable("C:\\"));
+  EXPECT_TRUE(common::DriveWritable("C:\\SUB"));
   EXPECT_FALSE(common::FileExists("C:\\AWRITEST.$$$"));
-  EXPECT_FALSE(common::DriveWritable('Q'));
+  EXPECT_FALSE(common::FileExists("C:\\SUB\\AWRITEST.$$$"));
+  EXPECT_FALSE(common::DriveWritable("Q:\\"));
+  EXPECT_FALSE(common::DriveWritable("C:\\NOSUCH"));
+}
+
+// The probe is a new file: a user's file of its name is neither replaced
+// nor deleted.
+TEST_F(CommonFileNamesOnDrive, DriveWritableKeepsAFileOfTheProbesName) {
+  platform::dos::Handle handle = 0;
+  ASSERT_EQ(platform::dos::Create("C:\\SUB\\AWRITEST.$$$", 0, handle), platform::dos::kOk);
+  uint32_t done = 0;
+  platform::dos::Write(handle, "mine", 4, done);
+  platform::dos::Close(handle);
+  common::DriveWritable("C:\\SUB\\");
+  ASSERT_TRUE(common::FileExists("C:\\SUB\\AWRITEST.$$$"));
+  uint32_t size = 0;
+  common::EnumerateFiles("C:\\SUB\\AWRITEST.$$$", false, [&](const std::string&, const platform::dos::SearchRecord& entry) {
+    size = entry.size;
+    return true;
+  });
+  EXPECT_EQ(size, 4u);
 }
 
 TEST_F(CommonFileNamesOnDrive, TempDirectory) {

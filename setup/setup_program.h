@@ -1,0 +1,12 @@
+// The setup program: lists the prepared card files of the program folder's
+// CFG folder, asks for the card's memory and installs the chosen file as the
+// viewer's video configuration; "VESA" runs the mode probe instead.
+#pragma once
+
+namespace setup {
+
+// The program's main routine: ends with exit code 0 (done or cancelled) or
+// 20 (an error).
+[[noreturn]] void RunSetup();
+
+}  // namespace setup
