@@ -131,7 +131,9 @@ TEST_F(SetupProgram, KeysMoveTheMarkerAndTurnPages) {
     EXPECT_EQ(screen[9], first) << row.keys;
     EXPECT_EQ(Attribute(row.markedRow, 1), 0x70) << row.keys;
     for (int r = 9; r <= 23; ++r) {
-      if (r != row.markedRow) EXPECT_EQ(Attribute(r, 1), 0x0F) << row.keys << " row " << r;
+      if (r != row.markedRow) {
+        EXPECT_EQ(Attribute(r, 1), 0x0F) << row.keys << " row " << r;
+      }
     }
   }
   Run("PGDN ESC");
