@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +110,58 @@ TEST_F(ChildProgramTest, ArgumentsArriveAsGivenWithoutAShell) {
   ASSERT_EQ(RunHostProgram({program, "a b", "$(touch pwned)", ";", "*"}, dir.path(), exitCode), kOk);
   EXPECT_EQ(testing_support::ReadHostFile(record), "a b\n$(touch pwned)\n;\n*\n");
   EXPECT_EQ(testing_support::HostNames(dir.path()), (std::vector<std::string>{"PROG", "record"}));
+}
+
+// The window host without a terminal: standard input from nowhere, PATH and
+// TERMINAL as the test sets them; all put back afterwards.
+class NoTerminalTest : public ChildProgramTest {
+ protected:
+  int savedInput = dup(STDIN_FILENO);
+  std::optional<std::string> savedPath = Saved("PATH"), savedTerminal = Saved("TERMINAL");
+  static std::optional<std::string> Saved(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  void SetUp() override {
+    const int nowhere = open("/dev/null", O_RDONLY);
+    dup2(nowhere, STDIN_FILENO);
+    close(nowhere);
+    testing_support::MakeHostDirectory(dir / "EMPTY");
+    setenv("PATH", (dir / "EMPTY").c_str(), 1);
+    unsetenv("TERMINAL");
+    SetWindowHostRunning(true);
+  }
+  void TearDown() override {
+    SetWindowHostRunning(false);
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    Restore("PATH", savedPath);
+    Restore("TERMINAL", savedTerminal);
+  }
+};
+
+TEST_F(NoTerminalTest, WithoutAnEmulatorNoChildCanRun) {
+  EXPECT_FALSE(ChildTerminalAvailable());
+  const std::string program = Program("PROG", "#!/bin/sh\ntouch ran\n");
+  uint8_t exitCode = 99;
+  EXPECT_EQ(RunHostProgram({program}, dir.path(), exitCode), kFileNotFound);
+  EXPECT_EQ(testing_support::HostNames(dir.path()), (std::vector<std::string>{"EMPTY", "PROG"}));
+}
+
+TEST_F(NoTerminalTest, TheEmulatorRunsTheChild) {
+  const std::string record = dir / "record";
+  setenv("TERMINAL", Program("TERM", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + "'\n").c_str(), 1);
+  EXPECT_TRUE(ChildTerminalAvailable());
+  const std::string program = Program("PROG", "#!/bin/sh\n");
+  uint8_t exitCode = 99;
+  EXPECT_EQ(RunHostProgram({program, "/C", "x"}, dir.path(), exitCode), kOk);
+  EXPECT_EQ(testing_support::ReadHostFile(record), "-e\n" + program + "\n/C\nx\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "viewer/ui/dos_shell.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/child_program.h"
 #include "platform/dos/environment.h"
 #include "platform/video/card.h"
 #include "support/test_support.h"
@@ -153,6 +155,32 @@ TEST_F(DosShellTest, TextModeAndMessageComeBeforeTheRun) {
   EXPECT_EQ(seen.options, 7);
   EXPECT_EQ(LastShellResult(), 0x0302);
   ExpectScreenBack(before);
+}
+
+TEST_F(DosShellTest, WithoutATerminalNothingRunsAndTheScreenStays) {
+  dos::SetEnv("COMSPEC", "C:\\BIN\\COMSPEC.SH /C");
+  const int savedInput = dup(STDIN_FILENO);
+  const int nowhere = open("/dev/null", O_RDONLY);
+  dup2(nowhere, STDIN_FILENO);
+  close(nowhere);
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  const char* terminal = std::getenv("TERMINAL");
+  const std::string savedTerminal = terminal ? terminal : "";
+  setenv("PATH", (dir / "PICS").c_str(), 1);
+  unsetenv("TERMINAL");
+  dos::SetWindowHostRunning(true);
+  const Screen before;
+  DosShell();
+  const Screen after;
+  dos::SetWindowHostRunning(false);
+  dup2(savedInput, STDIN_FILENO);
+  close(savedInput);
+  setenv("PATH", savedPath.c_str(), 1);
+  if (terminal) setenv("TERMINAL", savedTerminal.c_str(), 1);
+  EXPECT_TRUE(after == before);
+  EXPECT_TRUE(Record("COMSPEC.SH").empty());
+  EXPECT_EQ(pc.console.find("Type EXIT"), std::string::npos);
 }
 
 struct FallbackCase {
