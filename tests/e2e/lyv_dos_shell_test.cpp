@@ -1,9 +1,6 @@
 // Alt+D as a user meets it: lyv started on a folder with COMSPEC naming a
 // script that records its folder and arguments, the screen before and after
 // compared, and the folder looked at afterwards.
-//
-// Disabled until the program's start-up installs RunSwapped as shellEntry;
-// before that Alt+D runs nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,7 +15,7 @@ namespace {
 
 using testing_support::TempDir;
 
-TEST(LyvDosShell, DISABLED_ComspecScriptRunsAndTheScreenComesBack) {
+TEST(LyvDosShell, ComspecScriptRunsAndTheScreenComesBack) {
   TempDir drive, records;
   const std::string script = "#!/bin/sh\n{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
                              (records / "record") + "'\n";

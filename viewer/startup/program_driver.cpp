@@ -33,6 +33,7 @@
 #include "viewer/output/display_palette.h"
 #include "viewer/output/output_codes.h"
 #include "viewer/output/output_pipeline.h"
+#include "viewer/shell/run_swapped.h"
 #include "viewer/startup/beeps.h"
 #include "viewer/startup/command_line.h"
 #include "viewer/startup/error_reports.h"
@@ -155,6 +156,7 @@ void InitialiseModules() {
   RegisterOtherDecoders();
   InitUserInterface();
   // The DOS shell's swapper becomes shellEntry here.
+  run.shellEntry = RunSwapped;
   RunViewer();
 }
 
