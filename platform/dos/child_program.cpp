@@ -1,6 +1,7 @@
 #include "platform/dos/child_program.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,8 @@ DosError RunHostProgram(const std::vector<std::string>& argvIn, const std::strin
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     close(report[0]);
+    // The program's open files stay its own; the report pipe is close-on-exec too.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     if (chdir(hostDirectory.c_str()) == 0) execve(pointers[0], pointers.data(), environment.data());
     const int error = errno;
     (void)!write(report[1], &error, sizeof error);

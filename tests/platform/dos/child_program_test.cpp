@@ -96,6 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"NoFormat", std::string("\x7f\x01junk", 6), 0755, false, kAccessDenied, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(ChildProgramTest, OpenFilesAreNotInherited) {
+  const int open = ::open((dir / "mine").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(open, 3);
+  const std::string program = Program("PROG", "#!/bin/sh\n[ -e /proc/self/fd/" + std::to_string(open) + " ] && exit 1\nexit 0\n");
+  uint8_t exitCode = 99;
+  EXPECT_EQ(RunHostProgram({program}, dir.path(), exitCode), kOk);
+  EXPECT_EQ(exitCode, 0);
+  close(open);
+}
+
 TEST_F(ChildProgramTest, ArgumentsTooLargeAreOutOfMemory) {
   const std::string program = Program("PROG", "#!/bin/sh\nexit 0\n");
   uint8_t exitCode = 99;
