@@ -294,6 +294,13 @@ void DrawMarker() {
   if (options.USE_MOUSE) PointerAllow();
 }
 
+void RememberPointer() {
+  if (!options.USE_MOUSE) return;
+  (void)PointerRead();
+  layout.mouseX = pointer.x;
+  layout.mouseY = pointer.y;
+}
+
 void PointerToMarker() {
   PointerRead();
   int x = pointer.x, y = pointer.y;

@@ -42,6 +42,9 @@ void DrawMarker();
 // into the marker's row, and into its column when the row alone does not
 // reach it.
 void PointerToMarker();
+// With the mouse in use: the pointer's position now becomes the one
+// DrawWholeScreen puts it back at.
+void RememberPointer();
 
 // The texts of the header and the list.
 // A file size in the 7 characters of the size field: bytes below 10,000,000,

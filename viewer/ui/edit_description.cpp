@@ -146,11 +146,7 @@ bool StoreDescription(const DirEntry& entry, bool hadLine, std::string_view text
 // becomes one wide column a page (drawn by the screen's refresh), the
 // pointer stays where it is.
 void ShowDescriptionColumn() {
-  if (options.USE_MOUSE) {
-    (void)PointerRead();
-    layout.mouseX = pointer.x;
-    layout.mouseY = pointer.y;
-  }
+  RememberPointer();
   UseOneColumnLayout();
   DrawWholeScreen();
   listState.listChanged = true;

@@ -194,11 +194,7 @@ void ToggleFileInfo() {
   s.currentIndex = 0;
   RecomputePosition();
   uiPrims.finishDrawing();
-  if (options.USE_MOUSE) {
-    (void)PointerRead();
-    layout.mouseX = pointer.x;
-    layout.mouseY = pointer.y;
-  }
+  RememberPointer();
   DrawWholeScreen();
   if (options.USE_MOUSE && options.FOLLOW_MOUSE) PointerToMarker();
   if (!options.FILE_INFO || s.infoComplete) {

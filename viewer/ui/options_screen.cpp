@@ -130,13 +130,9 @@ void SwitchOption(int row) {
 void OptionsScreen() {
   if (options.PREVIEW) CancelPreview(1);
   uiPrims.finishDrawing();
-  if (options.USE_MOUSE) {
-    // The directory screen drawn again puts the pointer back where it is now.
-    (void)PointerRead();
-    layout.mouseX = pointer.x;
-    layout.mouseY = pointer.y;
-    PointerHide();
-  }
+  // The directory screen drawn again puts the pointer back where it is now.
+  RememberPointer();
+  if (options.USE_MOUSE) PointerHide();
   DrawFrame(0, 0, 639, 479, 16);
   DrawHBar(0, 108, 639, 16);
   uiPrims.fillBox(4, 112, 632, 364, 0);

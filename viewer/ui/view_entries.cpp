@@ -125,12 +125,8 @@ void ViewFromList(bool tagOnly) {
   } else if (!Viewable(*entry, false)) {
     return;  // a file that is no image; folders are entered by the screen
   }
-  if (options.USE_MOUSE) {
-    (void)PointerRead();
-    layout.mouseX = pointer.x;
-    layout.mouseY = pointer.y;
-    PointerHide();
-  }
+  RememberPointer();
+  if (options.USE_MOUSE) PointerHide();
   uiPrims.finishDrawing();
   ViewEntries(tagOnly);
   FreeWindowRow();
