@@ -43,6 +43,8 @@ dos::DosError CreateFreeName(const std::string& folder, std::string& name, dos::
   return dos::kFileExists;
 }
 
+constexpr int kBackupTries = 20;
+
 }  // namespace
 
 dos::DosError BeginSafeWrite(std::string_view target, SafeWrite& write, std::string_view temporaryName) {
@@ -92,15 +94,22 @@ dos::DosError FinishSafeWrite(SafeWrite& write) {
   if (dos::GetAttributes(write.target, attributes) != dos::kOk) return done(safeWriteRename(temporary, write.target));
   if ((attributes & (dos::kAttrDirectory | dos::kAttrReadOnly)) != 0) return done(dos::kAccessDenied);
   // A backup name nobody uses: reserved by creating it, then free for the
-  // rename (which never replaces an existing file).
+  // rename (which never replaces an existing file). Another program writing
+  // in the same folder may take the name in between; the rename then fails
+  // and the next free name is tried.
   std::string backup;
-  dos::Handle reserved = 0;
-  error = CreateFreeName(FolderOf(write.target), backup, reserved);
-  if (error != dos::kOk) return done(error);
-  dos::Close(reserved);
-  dos::Delete(backup);
-  error = safeWriteRename(write.target, backup);
-  if (error != dos::kOk) return done(error);
+  for (int attempt = 0;; ++attempt) {
+    dos::Handle reserved = 0;
+    error = CreateFreeName(FolderOf(write.target), backup, reserved);
+    if (error != dos::kOk) return done(error);
+    dos::Close(reserved);
+    dos::Delete(backup);
+    error = safeWriteRename(write.target, backup);
+    if (error == dos::kOk) break;
+    // Whether the name was taken cannot be told afterwards (the other
+    // program may have let it go again), so every failure tries again.
+    if (attempt == kBackupTries - 1) return done(error);
+  }
   error = safeWriteRename(temporary, write.target);
   if (error != dos::kOk) {
     dos::Rename(backup, write.target);

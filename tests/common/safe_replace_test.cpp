@@ -71,6 +71,26 @@ TEST_F(SafeReplace, AFailedRenameKeepsTheOldFile) {
   EXPECT_TRUE(Names().empty());
 }
 
+// Another program takes the backup name between its reservation and the
+// rename (two programs replacing files in one folder at once).
+dos::DosError RenameAfterAnotherTakesTheName(std::string_view from, std::string_view to) {
+  if (from == "C:\\T.CFG" && to == "C:\\LYV00001.$$$") {
+    dos::Handle other = 0;
+    EXPECT_EQ(dos::CreateNew(to, 0, other), dos::kOk);
+    dos::Close(other);
+  }
+  return dos::Rename(from, to);
+}
+
+TEST_F(SafeReplace, ABackupNameTakenMeanwhileGivesWayToTheNext) {
+  WriteHostFile(dir / "T.CFG", "old");
+  common::safeWriteRename = RenameAfterAnotherTakesTheName;
+  EXPECT_EQ(Replace("new"), dos::kOk);
+  EXPECT_EQ(ReadHostFile(dir / "T.CFG"), "new");
+  // The other program's file stays; ours are gone.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"LYV00001.$$$", "T.CFG"}));
+}
+
 TEST_F(SafeReplace, AbandonedOrEndedWritesLeaveNothing) {
   WriteHostFile(dir / "T.CFG", "old");
   common::SafeWrite write;
