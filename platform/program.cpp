@@ -87,7 +87,9 @@ bool InitVirtualPc(const char* executable) {
   }
   // The working directory first: it takes Z: when it needs a letter.
   dos::ReachWorkingDirectory();
-  if (!dos::InitEnvironment(executable)) {
+  // The program's own file, not argv[0]: a program started through PATH
+  // has only its bare name there.
+  if (!dos::InitEnvironment("/proc/self/exe")) {
     HostMessage(ProgramName(executable) +
                 ": the program's folder is too deep for DOS and no drive letter is free for it");
     return false;

@@ -1,10 +1,11 @@
 // The configuration goes where the viewer reads it: an existing
 // C:\LYV\LYV.CFG is the viewer's file, so it is the target then, else the
-// program folder's file when that folder is writable. The mode probe runs as
-// the host program "modescan" beside this one.
+// program folder's file when that folder is writable (else C:\LYV\). The
+// mode probe runs as the host program "modescan" beside this one's file.
 #include "setup/setup_program.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/file_names.h"
@@ -16,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/dos/child_program.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/host_paths.h"
 #include "platform/program.h"
 #include "setup/card_file.h"
 #include "setup/message_table.h"
@@ -205,15 +207,20 @@ std::string TargetPath() {
 }
 
 [[noreturn]] void RunModeProbe(const std::string& target) {
-  const std::string probe = state.programDir + "MODESCAN";
-  if (!common::IsPlainFile(probe) && !common::IsPlainFile(probe + ".EXE")) Stop(Message(8, probe + ".EXE"));
+  // Beside this program's own file, which in an installed tree is not in
+  // the program folder.
+  const std::string probe = platform::dos::HostProgramFolder() + "modescan";
+  if (platform::dos::HostProgram(probe).empty()) {
+    const std::optional<std::string> dosProbe = platform::dos::HostToDos(probe);
+    Stop(Message(8, (dosProbe ? *dosProbe : state.programDir + "MODESCAN") + ".EXE"));
+  }
   // The child writes no snapshot and reads no keys of this run.
   platform::dos::ChildOptions options;
   options.needsTerminal = false;
   options.withoutVariables = {"LYV_SNAPSHOT", "LYV_INPUT", "LYV_TYPEAHEAD"};
   uint8_t code = 0;
   const platform::dos::DosError error = platform::dos::RunHostProgram(
-      {platform::dos::HostProgramFolder() + "modescan", target}, ".", code, options);
+      {probe, target}, ".", code, options);
   platform::Halt(error == platform::dos::kOk && code == 0 ? kExitDone : kExitError);
 }
 

@@ -19,9 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/dos_names.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/host_paths.h"
 #include "platform/dos/path_resolution.h"
+#include "platform/dos/program_folder.h"
 
 extern char** environ;
 
@@ -86,16 +88,34 @@ void CreatePrivateTemp() {
   SetEnv("TEMP", *dos);
 }
 
+// The DOS name the executable has in the program folder: its own where that
+// is its folder, else the name it would have there.
+std::string NameInProgramFolder(const std::string& real) {
+  const std::string name = real.substr(real.rfind('/') + 1);
+  const std::string upper = UpperCase(name);
+  return IsValidShortName(upper) ? upper : AliasOf(name);
+}
+
 // The program's folder gets a letter of its own when it lies too deep or
-// outside every drive; false when no letter is free.
+// outside every drive; false when no letter is free. In an installed tree
+// the program path names the program in its data folder, as if it were
+// there, so every file the program looks for beside itself is found there.
 bool FindProgramPath(const char* executablePath) {
   std::string real = RealPath(executablePath && *executablePath ? executablePath : "/proc/self/exe");
   environment.programPath.clear();
   if (real.empty()) return true;
-  std::optional<std::string> dos = ReachHostPath(real, Reach::kAnywhere);
-  if (!dos) return false;
-  environment.programPath = *dos;
-  return true;
+  const std::string folder = ProgramFolderOf(real);
+  if (folder + "/" == real.substr(0, real.rfind('/') + 1) || folder == "/") {
+    std::optional<std::string> dos = ReachHostPath(real, Reach::kAnywhere);
+    if (!dos) return false;
+    environment.programPath = *dos;
+    return true;
+  }
+  std::optional<std::string> dosFolder = MakeReachable(folder, Reach::kAnywhere);
+  if (!dosFolder) return false;
+  if (dosFolder->back() != '\\') *dosFolder += '\\';
+  environment.programPath = *dosFolder + NameInProgramFolder(real);
+  return DosPathFits(environment.programPath);
 }
 
 }  // namespace

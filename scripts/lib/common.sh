@@ -28,6 +28,9 @@ SDL_PACKAGES=(libsdl2-dev)
 TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick libgif-dev netpbm libmagickwand-dev libnetpbm-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libjpeg-turbo-progs fonts-urw-base35 time)
 
+# The programs a user runs from build/release/bin (the README names them).
+PROGRAMS=(lyv modescan setup lyvdump)
+
 # configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {
   local dir=$1

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos/dos_names.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "platform/dos/path_resolution.h"
@@ -213,6 +214,21 @@ INSTANTIATE_TEST_SUITE_P(Table, DosProgramPath,
                                          ProgramCase{"%C/bin/../bin/lyv", "C:\\BIN\\LYV", "C:\\BIN\\"},
                                          ProgramCase{"%E/Viewer Program", "Z:\\VIE~9GEG", "Z:\\"},
                                          ProgramCase{"%C/bin/link", "Z:\\VIE~9GEG", "Z:\\"}));
+
+TEST_F(DosEnvironmentFixture, AnInstalledProgramIsNamedInItsDataFolder) {
+  host.Set("TEMP", c / "temp");
+  MakeHostDirectory(c / "usr");
+  MakeHostDirectory(c / "usr/bin");
+  MakeHostDirectory(c / "usr/share");
+  MakeHostDirectory(c / "usr/share/lyv");
+  WriteHostFile(c / "usr/bin/setup", "");
+  WriteHostFile(c / "usr/bin/lyv viewer", "");
+  InitEnvironment((c / "usr/bin/setup").c_str());
+  EXPECT_EQ(ProgramPath(), "C:\\USR\\SHARE\\LYV\\SETUP");
+  EXPECT_EQ(ProgramDirectory(), "C:\\USR\\SHARE\\LYV\\");
+  InitEnvironment((c / "usr/bin/lyv viewer").c_str());
+  EXPECT_EQ(ProgramPath(), "C:\\USR\\SHARE\\LYV\\" + AliasOf("lyv viewer"));
+}
 
 TEST_F(DosEnvironmentFixture, SetProgramPathForTests) {
   SetProgramPath("C:\\LYV\\LYV.EXE");
