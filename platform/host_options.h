@@ -23,6 +23,10 @@ struct HostOptionTexts {
 // standard output), nullopt when none is.
 std::optional<int> AnswerHostOption(int argc, char** argv, const HostOptionTexts& texts);
 
+// Writes the text on standard output: 0, or failureExitCode with a line on
+// standard error when it cannot be written.
+int WriteHostText(std::string_view text, std::string_view programName, int failureExitCode);
+
 // The lines of --version: the name with the version, then the build.
 std::string VersionText(std::string_view programName);
 

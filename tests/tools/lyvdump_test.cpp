@@ -444,16 +444,17 @@ struct PlacementCase {
   const char* name;
   std::string file;
   std::string expected;
+  int status;  // 4: decoded with the warning that the data end early
 };
 
 TEST_F(LyvDump, RowsLandAtTheirPlacesInAFileAndOnStandardOutput) {
   const PlacementCase cases[] = {
-      {"INORDER.PPM", PpmFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20)},
+      {"INORDER.PPM", PpmFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20), 0},
       // Ended early: the rows never delivered are black at the end of the file.
-      {"SHORT.PPM", PpmFile(13, 21, 9), ExpectedPicture(13, 21, 0, 8)},
-      {"BOTTOMUP.BMP", BmpFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20)},
+      {"SHORT.PPM", PpmFile(13, 21, 9), ExpectedPicture(13, 21, 0, 8), 4},
+      {"BOTTOMUP.BMP", BmpFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20), 0},
       // Ended early from the bottom up: black at the start of the file.
-      {"SHORTUP.BMP", BmpFile(13, 21, 9), ExpectedPicture(13, 21, 12, 20)},
+      {"SHORTUP.BMP", BmpFile(13, 21, 9), ExpectedPicture(13, 21, 12, 20), 4},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -461,10 +462,10 @@ TEST_F(LyvDump, RowsLandAtTheirPlacesInAFileAndOnStandardOutput) {
     // An output file that is there already is replaced whole.
     testing_support::WriteHostFile(dir / "OUT.PPM", std::string(5000, 'x'));
     RunResult result = Dump({dir / c.name, dir / "OUT.PPM"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, c.status) << result.err;
     EXPECT_EQ(testing_support::ReadHostFile(dir / "OUT.PPM"), c.expected);
     result = Dump({dir / c.name, "-"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, c.status) << result.err;
     EXPECT_EQ(result.out, c.expected);
   }
 }
