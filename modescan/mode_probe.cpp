@@ -64,6 +64,14 @@ constexpr StandardSize kStandardSizes[] = {
 };
 static_assert(std::size(kStandardSizes) == kLastStandardMode - kFirstStandardMode + 1);
 
+// The text of /? (and of the host option --help), spelling and all.
+constexpr std::string_view kUsage[] = {
+    "Usage:  MODESCAN [config file]",
+    "",
+    "This program checks for the presence of a VESA BIOS extension and creates an",
+    "appropritae CFG file for LYV/386 and BROMA/386.",
+};
+
 constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -101,10 +109,7 @@ std::string SizeFields(uint16_t width, uint16_t height, std::string_view colours
 }
 
 [[noreturn]] void Usage() {
-  platform::ConsoleWriteLine("Usage:  MODESCAN [config file]");
-  platform::ConsoleWriteLine("");
-  platform::ConsoleWriteLine("This program checks for the presence of a VESA BIOS extension and creates an");
-  platform::ConsoleWriteLine("appropritae CFG file for LYV/386 and BROMA/386.");
+  for (std::string_view line : kUsage) platform::ConsoleWriteLine(line);
   platform::Halt(kExitError);
 }
 
@@ -288,6 +293,8 @@ std::string VesaModeLine(uint16_t width, uint16_t height, std::string_view colou
                          uint16_t modeNumber) {
   return SizeFields(width, height, colours, lineBytes) + " $4f02 $" + common::Hex4(modeNumber);
 }
+
+std::span<const std::string_view> UsageText() { return kUsage; }
 
 void RunModeProbe() {
   InitModeProbe();

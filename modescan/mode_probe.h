@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ namespace modescan {
 // The program's main routine: never returns, ends with exit code 0 (written),
 // 1 (no VESA BIOS, or the user declined) or 20 (command line, directory, file).
 [[noreturn]] void RunModeProbe();
+// The usage lines of /?, for --help as well.
+std::span<const std::string_view> UsageText();
 
 // "# created by MODESCAN on Sun 5-Jan-1997, 9:05:07".
 std::string CreationLine(const platform::dos::DosDateTime& when);

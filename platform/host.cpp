@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/program.h"
+#include "platform/version.h"
 
 namespace platform {
 namespace {
@@ -20,9 +21,11 @@ void NothingAtEnd(bool) {}
 
 // Until a host is installed (unit tests of pure modules), input never comes
 // and time is the real clock.
-const Host kNoHost{Nothing, Nothing, SteadyNowNs, Nothing, NothingAtEnd, Nothing};
+const Host kNoHost{Nothing, Nothing, SteadyNowNs, Nothing, NothingAtEnd, Nothing, Nothing};
 Host currentHost = kNoHost;
 uint64_t nextDeadlineNs = kNoDeadline;
+std::string windowTitle(kProductTitle);
+std::string windowTitleShown;
 
 }  // namespace
 
@@ -34,6 +37,7 @@ void InstallHost(const Host& host) {
   if (!currentHost.screenChanged) currentHost.screenChanged = Nothing;
   if (!currentHost.programEnds) currentHost.programEnds = NothingAtEnd;
   if (!currentHost.speakerChanged) currentHost.speakerChanged = Nothing;
+  if (!currentHost.titleChanged) currentHost.titleChanged = Nothing;
   nextDeadlineNs = kNoDeadline;
 }
 
@@ -58,6 +62,20 @@ uint64_t NowNs() { return currentHost.nowNs(); }
 void ScreenChanged() { currentHost.screenChanged(); }
 
 void SpeakerChanged() { currentHost.speakerChanged(); }
+
+void SetWindowTitle(std::string_view shown) {
+  std::string title;
+  for (char c : shown) title += c >= 0x20 && c < 0x7F ? c : '?';
+  windowTitleShown = title;
+  title = title.empty() ? std::string(kProductTitle) : title + " - " + std::string(kProductTitle);
+  if (title == windowTitle) return;
+  windowTitle = std::move(title);
+  currentHost.titleChanged();
+}
+
+const std::string& WindowTitle() { return windowTitle; }
+
+const std::string& WindowTitleShown() { return windowTitleShown; }
 
 void WakeAt(uint64_t deadlineNs) { nextDeadlineNs = std::min(nextDeadlineNs, deadlineNs); }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -23,7 +25,17 @@ struct Host {
   void (*programEnds)(bool keepScreen) = nullptr;
   // The speaker starts, changes or stops a tone.
   void (*speakerChanged)() = nullptr;
+  // The window's title changed (WindowTitle).
+  void (*titleChanged)() = nullptr;
 };
+
+// The window's title names what the screen shows: "PHOTO.JPG - LYV/386 1.6c",
+// or the product alone for an empty name. Characters other than printable
+// ASCII become '?'. Kept by the platform, so it holds before any host is
+// installed (the window opens with it) and a test can read it.
+void SetWindowTitle(std::string_view shown);
+const std::string& WindowTitle();
+const std::string& WindowTitleShown();  // the name given last ("" for none)
 
 // No deadline: the program waits for input alone.
 inline constexpr uint64_t kNoDeadline = UINT64_MAX;

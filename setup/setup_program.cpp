@@ -224,7 +224,18 @@ std::string TargetPath() {
   platform::Halt(error == platform::dos::kOk && code == 0 ? kExitDone : kExitError);
 }
 
+constexpr std::string_view kUsage[] = {
+    "Usage:  setup",
+    "",
+    "Installs a video configuration for LYV/386: lists the prepared card files of",
+    "the CFG folder beside it, asks for the card's memory and writes LYV.CFG where",
+    "the viewer reads it. \"VESA\" runs MODESCAN to write one from the VESA BIOS.",
+    "Up, Down, PgUp, PgDn, Home, End and Enter choose; Esc ends without writing.",
+};
+
 }  // namespace
+
+std::span<const std::string_view> UsageText() { return kUsage; }
 
 void RunSetup() {
   state = SetupState{};

@@ -14,10 +14,19 @@
 //
 // The program runs on the virtual PC under the headless host, so the viewer's
 // modules see DOS paths, the 640 KB arena and the card as in the viewer.
+//
+// The conventions of djpeg: INPUT "-" is standard input, copied first into a
+// file of a private folder (the decoders read DOS files, and seek); a file
+// whose data end early gives what was decoded with a warning and status 4; a
+// regular output file is written under a temporary name beside it and takes
+// its name only when complete, so a failed run never leaves a part of a
+// picture under the output's name (nor harms the file that was there).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +36,12 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "platform/console.h"
 #include "platform/dos/conventional_memory.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/host_paths.h"
+#include "platform/host_options.h"
 #include "platform/program.h"
 #include "platform/video/colour_widen.h"
 #include "viewer/decoders/format_chain.h"
@@ -37,6 +49,7 @@
 #include "viewer/decoders/image_input.h"
 #include "viewer/jpeg/jpeg_chain.h"
 #include "viewer/jpeg/jpeg_fast_path.h"
+#include "viewer/jpeg/jpeg_huffman.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
@@ -55,7 +68,12 @@ namespace dos = platform::dos;
 namespace video = platform::video;
 using namespace viewer;
 
-enum ExitStatus : int { kDecoded = 0, kNotAnImage = 1, kRefused = 2, kUsage = 3 };
+enum ExitStatus : int { kDecoded = 0, kNotAnImage = 1, kRefused = 2, kUsage = 3, kEndedEarly = 4 };
+// A file that cannot be opened or written counts with the input that cannot.
+constexpr int kNotWritten = kNotAnImage;
+
+// The largest file the DOS file services give a size to.
+constexpr uint64_t kLargestInput = 0x7FFFFFFF;
 
 // The picture as the viewer would store it: shownWidth x shownHeight pixels of
 // the display's format, written as PPM (PGM for --indices) row by row as the
@@ -69,8 +87,12 @@ struct Picture {
   bool blueFirst = true;
   uint32_t outBytesPerPixel = 3;   // 3 (RGB) or 1 (an index)
   std::FILE* file = nullptr;
+  std::string temporary;           // the file written until it takes its name ("" for none)
+  std::string target;              // the name it takes: the output, its links followed
   bool placed = false;             // rows go to their places in the file
   bool failed = false;             // a write failed: the rest is skipped
+  std::vector<bool> delivered;     // the rows some decoder row reached
+  uint32_t rowsDelivered = 0;
   uint64_t headerBytes = 0;
   uint32_t nextRow = 0;            // the row the file's position is at
   std::vector<uint8_t> row;        // one row in the file's format
@@ -90,6 +112,8 @@ struct DumpState {
   bool info = false;
   bool discard = false;
   // The run.
+  std::string inputName;   // as messages name it: the argument, or "standard input"
+  std::string stdinCopy;   // the private folder holding standard input's copy
   std::string inputDos;
   bool readingIni = false;
   int status = kUsage;
@@ -99,6 +123,7 @@ DumpState dump;
 
 constexpr const char* kUsageText =
     "usage: lyvdump [options] INPUT OUTPUT\n"
+    "  INPUT         an image file, or - for standard input\n"
     "  OUTPUT        a PPM file (PGM with --indices), or - for standard output\n"
     "  --mode N      output mode (default 5): 0 and 6 previews, 1 16 greys,\n"
     "                2 256 greys, 3 256 colours, 4 hicolor, 5 truecolor,\n"
@@ -109,7 +134,10 @@ constexpr const char* kUsageText =
     "  --ini FILE    read an options file first\n"
     "  --info        print what the probe found, one name: value per line\n"
     "  --null        decode and discard (OUTPUT may be left out)\n"
-    "exit status: 0 decoded, 1 not opened or not an image, 2 refused, 3 usage\n";
+    "  --help        this text; --version the version and the build\n"
+    "exit status: 0 decoded, 1 a file not opened or written or not an image,\n"
+    "2 refused by the decoder, 3 usage, 4 decoded with a warning (the data\n"
+    "ended early)\n";
 
 bool ParseNumber(const char* text, long low, long high, int& value) {
   char* end = nullptr;
@@ -131,17 +159,23 @@ bool ParseSize(const char* text, uint16_t& width, uint16_t& height) {
 
 bool PaletteMode(int mode) { return mode != 4 && mode != 5; }
 
-bool ParseArguments(int argc, char** argv) {
+enum class Arguments { kRun, kUsageError, kHelp, kVersion };
+
+// The options in order: --help and --version end the reading where they
+// stand (an option's value is its value, whatever it says).
+Arguments ParseArguments(int argc, char** argv) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool hasValue = i + 1 < argc;
+    if (argument == "--help") return Arguments::kHelp;
+    if (argument == "--version") return Arguments::kVersion;
     if (argument == "--mode" && hasValue) {
-      if (!ParseNumber(argv[++i], 0, 255, dump.mode)) return false;
+      if (!ParseNumber(argv[++i], 0, 255, dump.mode)) return Arguments::kUsageError;
     } else if (argument == "--hicolor" && hasValue) {
-      if (!ParseNumber(argv[++i], 15, 16, dump.hicolorBits)) return false;
+      if (!ParseNumber(argv[++i], 15, 16, dump.hicolorBits)) return Arguments::kUsageError;
     } else if (argument == "--fit" && hasValue) {
-      if (!ParseSize(argv[++i], dump.fitWidth, dump.fitHeight)) return false;
+      if (!ParseSize(argv[++i], dump.fitWidth, dump.fitHeight)) return Arguments::kUsageError;
       dump.fit = true;
     } else if (argument == "--ini" && hasValue) {
       dump.iniHost = argv[++i];
@@ -154,7 +188,7 @@ bool ParseArguments(int argc, char** argv) {
     } else if (argument == "-" || argument.rfind("--", 0) != 0) {
       positional.push_back(argument);
     } else {
-      return false;
+      return Arguments::kUsageError;
     }
   }
   if (positional.size() == 2) {
@@ -163,10 +197,10 @@ bool ParseArguments(int argc, char** argv) {
   } else if (positional.size() == 1 && dump.discard) {
     dump.inputHost = positional[0];
   } else {
-    return false;
+    return Arguments::kUsageError;
   }
-  if (dump.inputHost == "-") return false;
-  return !(dump.indices && !PaletteMode(dump.mode));
+  if (dump.indices && !PaletteMode(dump.mode)) return Arguments::kUsageError;
+  return Arguments::kRun;
 }
 
 // The DOS path of a host file: through the drive table, or through a drive
@@ -208,29 +242,85 @@ void RowToFile(const uint8_t* source, uint8_t* out) {
 
 size_t FileRowBytes() { return size_t{dump.picture.width} * dump.picture.outBytesPerPixel; }
 
-void WriteFailed() {
+std::string OutputName() { return dump.outputHost == "-" ? "standard output" : dump.outputHost; }
+
+// One line for the first failure, with the host's reason.
+void WriteFailed(int error) {
   Picture& p = dump.picture;
-  if (!p.failed) std::fprintf(stderr, "lyvdump: cannot write %s\n", dump.outputHost.c_str());
+  if (!p.failed)
+    platform::ReportToHost("lyvdump: " + OutputName() + ": cannot write: " + std::strerror(error));
   p.failed = true;
 }
 
 void WriteBytes(const uint8_t* bytes, size_t count) {
-  if (!dump.picture.failed && std::fwrite(bytes, 1, count, dump.picture.file) != count) WriteFailed();
+  if (!dump.picture.failed && std::fwrite(bytes, 1, count, dump.picture.file) != count) WriteFailed(errno);
 }
 
 // The display palette the viewer loads once the image is drawn.
 void LoadPalette() { LoadDisplayPalette(); }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 std::string PictureHeader() {
   const Picture& p = dump.picture;
   return std::string(dump.indices ? "P5\n" : "P6\n") + std::to_string(p.width) + " " + std::to_string(p.height) +
          "\n255\n";
+}
+
+// Removes the temporary output of a run that did not finish it (also when
+// the run is ended by a signal).
+void RemoveTemporaryOutput() {
+  Picture& p = dump.picture;
+  if (p.temporary.empty()) return;
+  if (p.file) std::fclose(p.file);
+  p.file = nullptr;
+  unlink(p.temporary.c_str());
+  p.temporary.clear();
+}
+
+// A regular file (or a name still free) is written under a temporary name
+// in the folder of the file it replaces, links followed, with that file's
+// permissions (a new one's as the umask gives); anything else (a device, a
+// pipe) is written in place.
+std::FILE* OpenOutput() {
+  Picture& p = dump.picture;
+  if (dump.outputHost == "-") return stdout;
+  struct stat status {};
+  const bool exists = stat(dump.outputHost.c_str(), &status) == 0;
+  if (exists && !S_ISREG(status.st_mode)) {
+    std::FILE* file = std::fopen(dump.outputHost.c_str(), "wb");
+    if (!file) WriteFailed(errno);
+    return file;
+  }
+  std::error_code error;
+  const std::filesystem::path given = std::filesystem::absolute(dump.outputHost, error);
+  std::filesystem::path target = exists ? std::filesystem::canonical(given, error)
+                                        : std::filesystem::canonical(given.parent_path(), error) / given.filename();
+  if (error || given.filename().empty()) {
+    WriteFailed(error ? error.value() : EISDIR);
+    return nullptr;
+  }
+  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    WriteFailed(errno);
+    return nullptr;
+  }
+  p.temporary = temporary;
+  p.target = target.string();
+  platform::AddExitProcedure(RemoveTemporaryOutput);
+  mode_t mode = status.st_mode & 07777;
+  if (!exists) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    WriteFailed(errno);
+    close(fd);
+    RemoveTemporaryOutput();
+  }
+  return file;
 }
 
 // Opens the output and writes the header; the display palette is final by
@@ -239,31 +329,20 @@ std::string PictureHeader() {
 void StartPicture(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint16_t displayColours,
                   bool blueFirst, bool rowsInOrder) {
   LoadPalette();
-  if (dump.discard) return;
   Picture& p = dump.picture;
-  p.width = width;
   p.height = height;
+  p.delivered.assign(height, false);
+  if (dump.discard) return;
+  p.width = width;
   p.bytesPerPixel = bytesPerPixel;
   p.displayColours = displayColours;
   p.blueFirst = blueFirst;
   p.outBytesPerPixel = dump.indices ? 1 : 3;
   p.row.assign(FileRowBytes(), 0);
-  const bool toStdout = dump.outputHost == "-";
-  if (!toStdout && SameFile(dump.inputHost, dump.outputHost)) {
-    // Writing would cut the input short while it is read: the picture is
-    // held and the file written once the input is done with.
-    p.holding = true;
-    p.held.assign(FileRowBytes() * height, 0);
-    return;
-  }
-  p.file = toStdout ? stdout : std::fopen(dump.outputHost.c_str(), "wb");
-  if (!p.file) {
-    WriteFailed();
-    return;
-  }
-  struct stat status {};
-  p.placed = !toStdout && fstat(fileno(p.file), &status) == 0 && S_ISREG(status.st_mode);
-  if (!toStdout) std::setvbuf(p.file, nullptr, _IOFBF, size_t{1} << 20);
+  p.file = OpenOutput();
+  if (!p.file) return;
+  p.placed = !p.temporary.empty();
+  if (p.placed) std::setvbuf(p.file, nullptr, _IOFBF, size_t{1} << 20);
   const std::string header = PictureHeader();
   p.headerBytes = header.size();
   WriteBytes(reinterpret_cast<const uint8_t*>(header.data()), header.size());
@@ -275,7 +354,12 @@ void StartPicture(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint1
 
 void PlaceRow(uint32_t row, const uint8_t* source) {
   Picture& p = dump.picture;
-  if (dump.discard || p.failed || row >= p.height || !source) return;
+  if (row >= p.height || !source) return;
+  if (!p.delivered[row]) {
+    p.delivered[row] = true;
+    ++p.rowsDelivered;
+  }
+  if (dump.discard || p.failed || !p.file) return;
   const size_t rowBytes = FileRowBytes();
   if (!p.holding && !p.placed && row != p.nextRow) {
     // Out of order on an output that cannot seek: the rest is held.
@@ -289,7 +373,7 @@ void PlaceRow(uint32_t row, const uint8_t* source) {
   }
   RowToFile(source, p.row.data());
   if (row != p.nextRow && std::fseek(p.file, static_cast<long>(p.headerBytes + row * rowBytes), SEEK_SET) != 0) {
-    WriteFailed();
+    WriteFailed(errno);
     return;
   }
   WriteBytes(p.row.data(), rowBytes);
@@ -303,36 +387,49 @@ bool ShowDumpRows(uint16_t lastIndex) {
   return true;
 }
 
-// The rows held or never delivered, and the end of the file.
+// The rows held or never delivered, and the end of the file: a temporary
+// file takes the output's name only now, whole.
 bool FinishPicture() {
   if (dump.discard) return true;
   Picture& p = dump.picture;
-  if (!p.file && p.holding && !p.failed) {
-    // The output is the input, closed by now: written now that it is read.
-    p.file = std::fopen(dump.outputHost.c_str(), "wb");
-    if (!p.file) WriteFailed();
-    const std::string header = PictureHeader();
-    if (p.file) WriteBytes(reinterpret_cast<const uint8_t*>(header.data()), header.size());
-  }
   if (!p.file) return false;
   const size_t rowBytes = FileRowBytes();
   if (p.holding) {
     WriteBytes(p.held.data(), p.held.size());
   } else if (p.placed) {
     // A file shorter than the picture ends in rows never delivered: zeros.
-    if (!p.failed && std::fflush(p.file) != 0) WriteFailed();
+    if (!p.failed && std::fflush(p.file) != 0) WriteFailed(errno);
     if (!p.failed && ftruncate(fileno(p.file), static_cast<off_t>(p.headerBytes + rowBytes * p.height)) != 0)
-      WriteFailed();
+      WriteFailed(errno);
   } else {
     for (; p.nextRow < p.height; ++p.nextRow) {
       std::fill(p.row.begin(), p.row.end(), 0);
       WriteBytes(p.row.data(), rowBytes);
     }
   }
-  const bool closed = p.file == stdout ? std::fflush(p.file) == 0 : std::fclose(p.file) == 0;
+  if (p.file == stdout) {
+    if (std::fflush(p.file) != 0) WriteFailed(errno);
+  } else if (std::fclose(p.file) != 0) {
+    WriteFailed(errno);
+  }
   p.file = nullptr;
-  if (!closed) WriteFailed();
+  if (!p.temporary.empty()) {
+    if (!p.failed && std::rename(p.temporary.c_str(), p.target.c_str()) != 0) WriteFailed(errno);
+    if (p.failed) {
+      RemoveTemporaryOutput();
+    } else {
+      p.temporary.clear();
+    }
+  }
   return !p.failed;
+}
+
+// Whether the decoding met the end of the data before the picture was
+// complete: a read past the end of the file, rows no decoder row reached,
+// or a JPEG file that ends before its end-of-image marker.
+bool DataEndedEarly(bool jpegDecoder) {
+  if (dump.picture.rowsDelivered < dump.picture.height) return true;
+  return jpegDecoder ? JpegDataEndedEarly() : imageInput.readPastEnd;
 }
 
 // ---- --info ----
@@ -413,11 +510,14 @@ FastPath RunFastPath(int& status) {
   }
   JpegEndFastPath();
   FreeHqMap();
-  status = kDecoded;
+  status = DataEndedEarly(true) ? kEndedEarly : kDecoded;
   return FastPath::kDone;
 }
 
 // ---- The format chain and the output stage ----
+
+// The format code the chain's JPEG handler gives (128 added for colour).
+constexpr uint8_t kChainJpegFormat = 6;
 
 int RunChain() {
   if (!OpenImageFile(dump.inputDos)) return kNotAnImage;
@@ -427,6 +527,9 @@ int RunChain() {
     return kNotAnImage;
   }
   PrintProbe();
+  // Only the decoding's own reads count: the probes read past the end of
+  // many a file that is not theirs.
+  imageInput.readPastEnd = false;
   imageInfo.outputMode = ViewerOutputMode();
   PrepareDisplay();
   if (dump.fit) SetScaling(dump.fitWidth, dump.fitHeight);
@@ -440,15 +543,70 @@ int RunChain() {
                output.byteOrderBgr, imageInfo.rowsInOrder && !imageInfo.decoderPlacesRows);
   output.showRows = ShowDumpRows;
   decodeSteps.runDecode();
+  const bool endedEarly = DataEndedEarly((imageInfo.formatCode & 0x7F) == kChainJpegFormat);
   EndOutput();
   CloseImageFile();
-  return kDecoded;
+  return endedEarly ? kEndedEarly : kDecoded;
+}
+
+// Removes the copy of standard input and its folder.
+void RemoveStandardInputCopy() {
+  if (dump.stdinCopy.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(dump.stdinCopy, ignored);
+  dump.stdinCopy.clear();
+}
+
+// Standard input into a file of a private folder, the input from then on:
+// the decoders read DOS files, and some seek. False, with its line, when it
+// cannot be made whole.
+bool CopyStandardInput() {
+  dump.stdinCopy = dos::MakePrivateFolder();
+  if (dump.stdinCopy.empty()) {
+    platform::ReportToHost("lyvdump: standard input: no private folder for its copy: " +
+                           std::string(std::strerror(errno)));
+    return false;
+  }
+  platform::AddExitProcedure(RemoveStandardInputCopy);
+  dump.inputHost = dump.stdinCopy + "/STDIN";
+  const int fd = open(dump.inputHost.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    platform::ReportToHost("lyvdump: standard input: cannot copy it: " + std::string(std::strerror(errno)));
+    return false;
+  }
+  std::vector<char> buffer(size_t{1} << 16);
+  uint64_t total = 0;
+  std::string failure;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      platform::CheckStopSignal();
+      continue;
+    }
+    if (got < 0) failure = std::string("cannot be read: ") + std::strerror(errno);
+    if (got <= 0) break;
+    total += static_cast<uint64_t>(got);
+    if (total > kLargestInput) {
+      failure = "larger than 2 GB";
+      break;
+    }
+    for (ssize_t done = 0; done < got && failure.empty();) {
+      const ssize_t put = write(fd, buffer.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) failure = std::string("cannot copy it: ") + std::strerror(errno);
+      if (put > 0) done += put;
+    }
+    if (!failure.empty()) break;
+  }
+  if (close(fd) != 0 && failure.empty()) failure = std::string("cannot copy it: ") + std::strerror(errno);
+  if (!failure.empty()) platform::ReportToHost("lyvdump: standard input: " + failure);
+  return failure.empty();
 }
 
 void DumpMain() {
   run.inputBuffer = static_cast<uint8_t*>(dos::AllocateBytes(kInputBufferBytes));
   if (!run.inputBuffer) {
-    std::fprintf(stderr, "lyvdump: not enough conventional memory\n");
+    platform::ReportToHost("lyvdump: not enough conventional memory");
     dump.status = kRefused;
     return;
   }
@@ -459,7 +617,7 @@ void DumpMain() {
   if (!dump.iniHost.empty()) {
     const auto iniDos = DosPathOf(dump.iniHost);
     if (!iniDos) {
-      std::fprintf(stderr, "lyvdump: cannot reach %s\n", dump.iniHost.c_str());
+      platform::ReportToHost("lyvdump: " + dump.iniHost + ": cannot be reached");
       dump.status = kUsage;
       return;
     }
@@ -467,26 +625,44 @@ void DumpMain() {
     ReadIniFile(*iniDos);
     dump.readingIni = false;
   }
+  dump.inputName = dump.inputHost == "-" ? "standard input" : dump.inputHost;
+  if (dump.inputHost == "-" && !CopyStandardInput()) {
+    dump.status = kNotAnImage;
+    return;
+  }
   const auto inputDos = DosPathOf(dump.inputHost);
   if (!inputDos) {
-    ReportFileNotShown("lyvdump", dump.inputHost, "");
+    ReportFileNotShown("lyvdump", dump.inputName, "");
     dump.status = kNotAnImage;
     return;
   }
   dump.inputDos = *inputDos;
   int status = kNotAnImage;
   if (RunFastPath(status) == FastPath::kNotTaken) status = RunChain();
-  if (status != kDecoded) ReportFileNotShown("lyvdump", dump.inputHost, dump.inputDos);
-  if (status == kDecoded && !FinishPicture()) status = kUsage;
+  if (status != kDecoded && status != kEndedEarly) ReportFileNotShown("lyvdump", dump.inputName, dump.inputDos);
+  const bool decoded = status == kDecoded || status == kEndedEarly;
+  if (decoded && !FinishPicture()) {
+    status = kNotWritten;
+  } else if (status == kEndedEarly) {
+    platform::ReportToHost("lyvdump: " + dump.inputName + ": warning: the data end early");
+  }
+  RemoveTemporaryOutput();
   dump.status = status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!ParseArguments(argc, argv)) {
-    std::fputs(kUsageText, stderr);
-    return kUsage;
+  switch (ParseArguments(argc, argv)) {
+    case Arguments::kHelp:
+      return platform::WriteHostText(kUsageText, "lyvdump", kNotWritten);
+    case Arguments::kVersion:
+      return platform::WriteHostText(platform::VersionText("lyvdump"), "lyvdump", kNotWritten);
+    case Arguments::kUsageError:
+      std::fputs(kUsageText, stderr);
+      return kUsage;
+    case Arguments::kRun:
+      break;
   }
   host::InstallHeadlessHost(nullptr, nullptr, nullptr);
   // The command line is ours: the program sees only its own path.

@@ -72,8 +72,10 @@ void SetButtons(uint8_t buttons) {
   platform::input::MouseButtons(buttons);
 }
 
+// The window's title goes with the picture, so a test sees what a window
+// would have said at that moment.
 void Snapshot(const std::string& file) {
-  if (!platform::video::WriteSnapshot(file)) platform::HostMessage("lyv: snapshot not written: " + file);
+  if (!platform::video::WriteSnapshot(file, platform::WindowTitle())) platform::HostMessage("lyv: snapshot not written: " + file);
 }
 
 uint64_t VirtualNow() {

@@ -61,7 +61,6 @@ static_assert(SDL_SCANCODE_A == kUsageA && SDL_SCANCODE_1 == kUsage1 && SDL_SCAN
               SDL_SCANCODE_KP_DIVIDE == kUsageKeypadSlash && SDL_SCANCODE_KP_PERIOD == kUsageKeypadPeriod &&
               SDL_SCANCODE_NONUSBACKSLASH == kUsageNonUsBackslash && SDL_SCANCODE_LSHIFT == kUsageLeftShift);
 
-constexpr const char* kTitle = "LYV/386 1.6c";
 constexpr int kTextWidth = 640, kTextHeight = 400;
 constexpr int kInitialScale = 2;
 
@@ -619,6 +618,10 @@ void ProgramEnds(bool keepScreen) {
   CloseWindow();
 }
 
+void TitleChanged() {
+  if (sdl.window) sdlCalls.SetWindowTitle(sdl.window, platform::WindowTitle().c_str());
+}
+
 Scaling ScalingSetting() {
   const char* text = std::getenv("LYV_SCALE");
   std::string setting = text ? text : "";
@@ -634,8 +637,9 @@ bool OpenWindow() {
   if (sdlCalls.GetDisplayUsableBounds(0, &usable) == 0 &&
       (usable.w < kTextWidth * scale || usable.h < kTextHeight * scale))
     scale = 1;
-  sdl.window = sdlCalls.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * scale,
-                                     kTextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  sdl.window = sdlCalls.CreateWindow(platform::WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, kTextWidth * scale, kTextHeight * scale,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!sdl.window) return false;
   // The software renderer draws into the window's own framebuffer and needs
   // no GL driver, whose loading would hold the first picture back by tens of
@@ -690,7 +694,7 @@ bool InstallSdlHost() {
   }
   sdl.scaling = ScalingSetting();
   StartSignalWaker();
-  platform::InstallHost(platform::Host{Turn, Poll, NowNs, ScreenChanged, ProgramEnds, SpeakerChanged});
+  platform::InstallHost(platform::Host{Turn, Poll, NowNs, ScreenChanged, ProgramEnds, SpeakerChanged, TitleChanged});
   return true;
 }
 

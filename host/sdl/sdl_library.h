@@ -16,6 +16,7 @@ namespace host {
   X(GetRendererOutputSize) X(GetWindowSize) X(Init) X(InitSubSystem) X(LockAudioDevice) X(OpenAudioDevice) \
   X(PauseAudioDevice) X(PollEvent) X(PushEvent) X(Quit) X(QuitSubSystem) X(RenderClear) X(RenderCopy) X(RenderPresent) \
   X(SetHint) X(SetRenderDrawColor) X(SetTextureScaleMode) X(SetWindowFullscreen) X(SetWindowMinimumSize)  \
+  X(SetWindowTitle)                                                                                         \
   X(ShowCursor) X(StartTextInput) X(UnlockAudioDevice) X(UpdateTexture) X(WaitEvent) X(WaitEventTimeout)
 
 // One pointer per SDL function the host calls, named without the SDL_ prefix.

@@ -70,14 +70,8 @@ void TranslateTempVariable(std::string_view name) {
 // The private directory itself is made when its drive is first used: most
 // runs never write a temporary file.
 std::string MakePrivateTemp() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/lyv-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) return std::string();
-  std::string host = RealPath(buffer.data());
-  chmod(host.c_str(), 0700);
-  environment.privateTempHost = host;
+  std::string host = MakePrivateFolder();
+  if (!host.empty()) environment.privateTempHost = host;
   return host;
 }
 
@@ -128,6 +122,17 @@ bool InitEnvironment(const char* executablePath) {
   TranslateTempVariable("TMP");
   if (!GetEnv("TEMP") && !GetEnv("TMP")) CreatePrivateTemp();
   return FindProgramPath(executablePath);
+}
+
+std::string MakePrivateFolder() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/lyv-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) return std::string();
+  std::string host = RealPath(buffer.data());
+  chmod(host.c_str(), 0700);
+  return host;
 }
 
 void RemovePrivateTemp() {

@@ -14,6 +14,9 @@ namespace platform::dos {
 // cannot be reached (too deep or outside every drive, and no letter free).
 bool InitEnvironment(const char* executablePath);
 void RemovePrivateTemp();
+// A new folder only this user may enter (mode 0700) under $TMPDIR or /tmp,
+// by its real host path; "" when none can be made. The caller removes it.
+std::string MakePrivateFolder();
 
 std::optional<std::string> GetEnv(std::string_view name);
 void SetEnv(std::string_view name, std::string_view value);  // for tests

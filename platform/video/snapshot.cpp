@@ -47,7 +47,7 @@ std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& raw) {
   return out;
 }
 
-std::vector<uint8_t> EncodePng(const Frame& frame) {
+std::vector<uint8_t> EncodePng(const Frame& frame, std::string_view title) {
   const size_t rowBytes = static_cast<size_t>(frame.width) * 3;
   std::vector<uint8_t> raw;
   raw.reserve((rowBytes + 1) * static_cast<size_t>(frame.height));
@@ -62,6 +62,11 @@ std::vector<uint8_t> EncodePng(const Frame& frame) {
   PutBigEndian(header, static_cast<uint32_t>(frame.height));
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter 0, no interlace
   PutChunk(png, "IHDR", header);
+  if (!title.empty()) {
+    std::vector<uint8_t> text = {'T', 'i', 't', 'l', 'e', 0};
+    text.insert(text.end(), title.begin(), title.end());
+    PutChunk(png, "tEXt", text);
+  }
   PutChunk(png, "IDAT", ZlibStored(raw));
   PutChunk(png, "IEND", {});
   return png;
@@ -69,10 +74,10 @@ std::vector<uint8_t> EncodePng(const Frame& frame) {
 
 }  // namespace
 
-bool WriteSnapshot(const std::string& hostPath) {
+bool WriteSnapshot(const std::string& hostPath, std::string_view title) {
   Frame frame;
   Scanout(frame);
-  const std::vector<uint8_t> png = EncodePng(frame);
+  const std::vector<uint8_t> png = EncodePng(frame, title);
   std::FILE* file = std::fopen(hostPath.c_str(), "wb");
   if (!file) return false;
   const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();

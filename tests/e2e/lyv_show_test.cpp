@@ -161,7 +161,9 @@ TEST_F(LyvShow, FilesWithAJpegThumbnailInsideShowTheirOwnPicture) {
     env["LYV_SNAPSHOT"] = plainShot;
     result = RunLyv({"/I-", "/In", "/6", "/K", "C:\\PLAIN"}, env);
     EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
-    EXPECT_TRUE(ReadHostFile(thumbnailShot) == ReadHostFile(plainShot)) << c.name;
+    EXPECT_TRUE(testing_support::SnapshotPicture(ReadHostFile(thumbnailShot)) ==
+                testing_support::SnapshotPicture(ReadHostFile(plainShot)))
+        << c.name;
   }
 }
 

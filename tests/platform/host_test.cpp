@@ -17,6 +17,7 @@ class HostCalls : public ::testing::Test {
     Host host;
     host.waitForInput = [] { deadlineSeen = NextDeadline(); };
     host.speakerChanged = [] { calls += "speaker "; };
+    host.titleChanged = [] { calls += "title "; };
     InstallHost(host);
   }
   void TearDown() override { InstallHost(Host{}); }
@@ -36,6 +37,33 @@ TEST_F(HostCalls, TheEarliestDeadlineCountsForTheNextTurnOnly) {
 TEST_F(HostCalls, SpeakerChangesReachTheHost) {
   SpeakerChanged();
   EXPECT_EQ(calls, "speaker ");
+}
+
+TEST_F(HostCalls, TheTitleNamesWhatIsShownBeforeTheProduct) {
+  const struct {
+    std::string shown, title;
+  } cases[] = {
+      {"PHOTO.JPG", "PHOTO.JPG - LYV/386 1.6c"},
+      {"", "LYV/386 1.6c"},
+      {"MODESCAN", "MODESCAN - LYV/386 1.6c"},
+      // Only printable ASCII reaches a window manager that expects UTF-8.
+      {"A\x01\xE9.JPG", "A??.JPG - LYV/386 1.6c"},
+  };
+  for (const auto& c : cases) {
+    SetWindowTitle(c.shown);
+    EXPECT_EQ(WindowTitle(), c.title);
+  }
+}
+
+TEST_F(HostCalls, TheHostHearsOfATitleOnlyWhenItChanges) {
+  SetWindowTitle("A.JPG");
+  calls.clear();
+  SetWindowTitle("A.JPG");
+  EXPECT_EQ(calls, "");
+  SetWindowTitle("B.JPG");
+  EXPECT_EQ(calls, "title ");
+  EXPECT_EQ(WindowTitleShown(), "B.JPG");
+  SetWindowTitle("");
 }
 
 }  // namespace

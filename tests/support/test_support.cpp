@@ -86,6 +86,43 @@ std::string ReadHostFile(const std::string& hostPath) {
   return s.str();
 }
 
+namespace {
+
+// The chunks of a PNG file after its signature: each one's type and data,
+// and the whole chunk with its length and CRC.
+struct PngChunk {
+  std::string type, data, whole;
+};
+std::vector<PngChunk> PngChunks(const std::string& png) {
+  std::vector<PngChunk> chunks;
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const uint32_t length = static_cast<uint32_t>(static_cast<uint8_t>(png[at]) << 24 |
+                                                  static_cast<uint8_t>(png[at + 1]) << 16 |
+                                                  static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
+    if (length > png.size() - at - 12) break;
+    chunks.push_back({png.substr(at + 4, 4), png.substr(at + 8, length), png.substr(at, length + 12)});
+    at += length + 12;
+  }
+  return chunks;
+}
+
+}  // namespace
+
+std::string SnapshotPicture(const std::string& png) {
+  std::string picture = png.substr(0, 8);
+  for (const PngChunk& chunk : PngChunks(png))
+    if (chunk.type != "tEXt") picture += chunk.whole;
+  return picture;
+}
+
+std::string SnapshotTitle(const std::string& png) {
+  const std::string keyword("Title\0", 6);
+  for (const PngChunk& chunk : PngChunks(png))
+    if (chunk.type == "tEXt" && chunk.data.rfind(keyword, 0) == 0) return chunk.data.substr(keyword.size());
+  return "";
+}
+
 void MakeHostDirectory(const std::string& hostPath) { std::filesystem::create_directories(hostPath); }
 
 std::vector<std::string> HostNames(const std::string& hostFolder) {

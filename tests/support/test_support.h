@@ -31,6 +31,10 @@ void WriteHostFile(const std::string& hostPath, const std::string& contents);
 // when it cannot be read or the tests are built without libpng.
 bool ReadPngRgb(const std::string& hostPath, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb);
 std::string ReadHostFile(const std::string& hostPath);
+// A snapshot's PNG file split into its picture (every chunk but the texts)
+// and the window's title it carries ("" when none).
+std::string SnapshotPicture(const std::string& png);
+std::string SnapshotTitle(const std::string& png);
 void MakeHostDirectory(const std::string& hostPath);
 // Writes a file whose DOS path on a drive over driveRoot is exactly 79
 // characters, the longest DOS allows ("C:\\AAAAAAAA.BBB\\...\\ABCDEFGH.GIF",

@@ -1,10 +1,16 @@
-// lyvdump end to end: its exit statuses, a JPEG made by cjpeg decoded in
+// lyvdump end to end: its exit statuses, the conventions of djpeg (--help,
+// standard input, data that end early, a line for every failure, an output
+// never left half written), a JPEG made by cjpeg decoded in
 // every output mode and compared with djpeg, the --info lines, the PGM of
 // --indices and the size of --fit, rows placed in a file and on standard
 // output in every order, and a picture that is never held whole.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -444,16 +450,17 @@ struct PlacementCase {
   const char* name;
   std::string file;
   std::string expected;
+  int status;  // 4: decoded with the warning that the data end early
 };
 
 TEST_F(LyvDump, RowsLandAtTheirPlacesInAFileAndOnStandardOutput) {
   const PlacementCase cases[] = {
-      {"INORDER.PPM", PpmFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20)},
+      {"INORDER.PPM", PpmFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20), 0},
       // Ended early: the rows never delivered are black at the end of the file.
-      {"SHORT.PPM", PpmFile(13, 21, 9), ExpectedPicture(13, 21, 0, 8)},
-      {"BOTTOMUP.BMP", BmpFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20)},
+      {"SHORT.PPM", PpmFile(13, 21, 9), ExpectedPicture(13, 21, 0, 8), 4},
+      {"BOTTOMUP.BMP", BmpFile(13, 21, 21), ExpectedPicture(13, 21, 0, 20), 0},
       // Ended early from the bottom up: black at the start of the file.
-      {"SHORTUP.BMP", BmpFile(13, 21, 9), ExpectedPicture(13, 21, 12, 20)},
+      {"SHORTUP.BMP", BmpFile(13, 21, 9), ExpectedPicture(13, 21, 12, 20), 4},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -461,10 +468,10 @@ TEST_F(LyvDump, RowsLandAtTheirPlacesInAFileAndOnStandardOutput) {
     // An output file that is there already is replaced whole.
     testing_support::WriteHostFile(dir / "OUT.PPM", std::string(5000, 'x'));
     RunResult result = Dump({dir / c.name, dir / "OUT.PPM"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, c.status) << result.err;
     EXPECT_EQ(testing_support::ReadHostFile(dir / "OUT.PPM"), c.expected);
     result = Dump({dir / c.name, "-"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, c.status) << result.err;
     EXPECT_EQ(result.out, c.expected);
   }
 }
@@ -546,6 +553,188 @@ TEST_F(LyvDump, ThePictureIsNeverHeldWhole) {
       EXPECT_LT(peakKb[0] - peakKb[1], kPictureKb / 4) << peakKb[0] << " KB against " << peakKb[1] << " KB";
     }
   }
+}
+
+// ---- The conventions of djpeg ----
+
+std::string Sample(const std::string& name) {
+  return testing_support::ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/" + name);
+}
+
+class DumpConventions : public LyvDump {
+ protected:
+  TempDir temp;  // TMPDIR of the runs: a private folder left behind shows here
+  // lyvdump through the shell, so its standard input can be redirected.
+  RunResult Shell(const std::string& command, int signal = 0, int delayMs = 0) {
+    return RunProgramBinary("/bin/sh", {"-c", command},
+                            {{"LYV_DRIVES", "C=" + dir.path()}, {"TMPDIR", temp.path()}, {"LYVDUMP", LYVDUMP_BINARY}},
+                            signal, delayMs);
+  }
+  std::vector<std::string> Leftovers() { return testing_support::HostNames(temp.path()); }
+};
+
+TEST_F(DumpConventions, HelpGoesToStandardOutputAndAWrongCallsUsageToStandardError) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"--mode", "3", "--help"}, {"IN.JPG", "--help", "--frobnicate"}}) {
+    const RunResult result = Dump(arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind("usage: lyvdump [options] INPUT OUTPUT\n", 0), 0u) << result.out;
+  }
+  const RunResult wrong = Dump({"--frobnicate", "--help"});
+  EXPECT_EQ(wrong.exitCode, 3);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(wrong.err, Dump({"--help"}).out);
+}
+
+// "-" is standard input, also for a format that is read out of order (a BMP
+// from the bottom up) and through the chain; the copy it is read from goes
+// at every end.
+TEST_F(DumpConventions, StandardInputIsAnInput) {
+  for (const char* name : {"photo.jpg", "sixteen.bmp", "truecolor.png", "palette.gif"}) {
+    SCOPED_TRACE(name);
+    testing_support::WriteHostFile(dir / name, Sample(name));
+    const RunResult direct = Dump({dir / name, "-"});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    const RunResult piped = Shell("cat '" + dir / name + "' | \"$LYVDUMP\" - -");
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_TRUE(piped.out == direct.out);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+  const RunResult fit = Shell("\"$LYVDUMP\" --fit 32x32 - - < '" + dir / "photo.jpg" + "'");
+  EXPECT_EQ(fit.exitCode, 0) << fit.err;
+  EXPECT_EQ(ParsePnm(fit.out).width, 32);
+  const RunResult empty = Shell("\"$LYVDUMP\" - '" + dir / "OUT.PPM" + "' < /dev/null");
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_EQ(empty.err, "lyvdump: standard input: not an image\n");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  // Ended by a signal while it waits for its input (a pipe whose writer is
+  // lyvdump itself never ends).
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
+  const RunResult stopped = Shell("exec \"$LYVDUMP\" - '" + dir / "OUT.PPM" + "' <> '" + dir / "FIFO" + "'", SIGTERM, 300);
+  EXPECT_EQ(stopped.exitCode, 128 + SIGTERM);
+  EXPECT_TRUE(stopped.exited);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// A file cut short decodes what it holds: the picture is written whole
+// (what is missing black or of no data), a warning names the file, status 4.
+TEST_F(DumpConventions, DataThatEndEarlyGiveThePictureWithAWarning) {
+  for (const char* name : {"photo.jpg", "palette.gif", "truecolor.png", "plasma.tga", "sixteen.bmp", "plasma.pcx",
+                           "plasma.iff", "grey.pgm", "plasma.ppm"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = Sample(name);
+    testing_support::WriteHostFile(dir / "WHOLE", whole);
+    testing_support::WriteHostFile(dir / "CUT", whole.substr(0, whole.size() / 2));
+    const RunResult complete = Dump({dir / "WHOLE", dir / "WHOLE.PPM"});
+    EXPECT_EQ(complete.exitCode, 0);
+    EXPECT_EQ(complete.err, "");
+    RunResult cut = Dump({dir / "CUT", dir / "CUT.PPM"});
+    EXPECT_EQ(cut.exitCode, 4);
+    EXPECT_EQ(cut.err, "lyvdump: " + dir / "CUT" + ": warning: the data end early\n");
+    const Pnm wholePicture = ParsePnm(testing_support::ReadHostFile(dir / "WHOLE.PPM"));
+    const Pnm cutPicture = ParsePnm(testing_support::ReadHostFile(dir / "CUT.PPM"));
+    ASSERT_TRUE(cutPicture.valid());
+    EXPECT_EQ(cutPicture.width, wholePicture.width);
+    EXPECT_EQ(cutPicture.height, wholePicture.height);
+    cut = Dump({"--null", dir / "CUT"});
+    EXPECT_EQ(cut.exitCode, 4);
+  }
+}
+
+struct FailureCase {
+  const char* input;   // "@" stands for the folder
+  const char* output;
+  int status;
+  const char* line;    // the whole of standard error, "@" for the folder
+};
+
+// Every failure is one line naming the file and the reason.
+TEST_F(DumpConventions, EveryFailureIsOneLineWithTheFileAndTheReason) {
+  const std::string photo = Sample("photo.jpg");
+  // Offsets in samples/photo.jpg: its frame marker, precision, component
+  // count and first sampling byte.
+  auto with = [&](size_t offset, uint8_t byte) {
+    std::string file = photo;
+    file[offset] = static_cast<char>(byte);
+    return file;
+  };
+  testing_support::WriteHostFile(dir / "PHOTO.JPG", photo);
+  testing_support::WriteHostFile(dir / "NOTE.TXT", "This is a text file.\r\n");
+  testing_support::WriteHostFile(dir / "LOSSLESS.JPG", with(0x9F, 0xC3));
+  testing_support::WriteHostFile(dir / "HIER.JPG", with(0x9F, 0xC5));
+  testing_support::WriteHostFile(dir / "ARITH.JPG", with(0x9F, 0xC9));
+  testing_support::WriteHostFile(dir / "TWELVE.JPG", with(0xA2, 12));
+  testing_support::WriteHostFile(dir / "TWO.JPG", with(0xA7, 2));
+  testing_support::WriteHostFile(dir / "SAMPLE.JPG", with(0xA9, 0x12));
+  testing_support::MakeHostDirectory(dir / "FOLDER");
+  const FailureCase cases[] = {
+      {"@/MISSING.JPG", "@/OUT.PPM", 1, "lyvdump: @/MISSING.JPG: no such file\n"},
+      {"@/FOLDER", "@/OUT.PPM", 1, "lyvdump: @/FOLDER: cannot be read\n"},
+      {"@/NOTE.TXT", "@/OUT.PPM", 1, "lyvdump: @/NOTE.TXT: not an image\n"},
+      {"@/LOSSLESS.JPG", "@/OUT.PPM", 1, "lyvdump: @/LOSSLESS.JPG: lossless JPEG is not supported\n"},
+      {"@/HIER.JPG", "@/OUT.PPM", 1, "lyvdump: @/HIER.JPG: hierarchical JPEG is not supported\n"},
+      {"@/ARITH.JPG", "@/OUT.PPM", 1, "lyvdump: @/ARITH.JPG: arithmetic-coded JPEG is not supported\n"},
+      {"@/TWELVE.JPG", "@/OUT.PPM", 1,
+       "lyvdump: @/TWELVE.JPG: JPEG with more than 8 bits a sample is not supported\n"},
+      {"@/TWO.JPG", "@/OUT.PPM", 1, "lyvdump: @/TWO.JPG: JPEG with other than 1 or 3 components is not supported\n"},
+      {"@/SAMPLE.JPG", "@/OUT.PPM", 1, "lyvdump: @/SAMPLE.JPG: this JPEG chroma sampling is not supported\n"},
+      {"@/PHOTO.JPG", "@/NODIR/OUT.PPM", 1, "lyvdump: @/NODIR/OUT.PPM: cannot write: No such file or directory\n"},
+      {"@/PHOTO.JPG", "@/FOLDER", 1, "lyvdump: @/FOLDER: cannot write: Is a directory\n"},
+      {"@/PHOTO.JPG", "/dev/full", 1, "lyvdump: /dev/full: cannot write: No space left on device\n"},
+  };
+  auto place = [&](std::string text) {
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.path());
+    return text;
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " " + c.output);
+    const RunResult result = Dump({place(c.input), place(c.output)});
+    EXPECT_EQ(result.exitCode, c.status);
+    EXPECT_EQ(result.err, place(c.line));
+    EXPECT_NE(access((dir / "OUT.PPM").c_str(), F_OK), 0);
+  }
+  // Standard output that cannot take the picture.
+  const RunResult full = Shell("exec \"$LYVDUMP\" '" + dir / "PHOTO.JPG" + "' - > /dev/full");
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, "lyvdump: standard output: cannot write: No space left on device\n");
+}
+
+// A regular output is written beside its name and takes it only whole: a
+// full disk keeps the file that was there (or leaves none), with nothing
+// else behind; an output that succeeds keeps the old file's permissions.
+TEST_F(DumpConventions, AnOutputIsWholeOrNotThere) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string disk = dir / "DISK";
+  testing_support::MakeHostDirectory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount(path.c_str()); }
+  } unmount{disk};
+  // 200 x 200 RGB is 120 KB: more than the disk holds.
+  testing_support::WriteHostFile(dir / "BIG.PPM", PpmFile(200, 200, 200));
+  testing_support::WriteHostFile(dir / "SMALL.PPM", PpmFile(16, 16, 16));
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an old file" : "a new file");
+    if (existing) testing_support::WriteHostFile(disk + "/OUT.PPM", "old picture");
+    const RunResult result = Dump({dir / "BIG.PPM", disk + "/OUT.PPM"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "lyvdump: " + disk + "/OUT.PPM: cannot write: No space left on device\n");
+    EXPECT_EQ(testing_support::HostNames(disk),
+              existing ? std::vector<std::string>{"OUT.PPM"} : std::vector<std::string>{});
+    if (existing) {
+      EXPECT_EQ(testing_support::ReadHostFile(disk + "/OUT.PPM"), "old picture");
+    }
+  }
+  ASSERT_EQ(chmod((disk + "/OUT.PPM").c_str(), 0640), 0);
+  const RunResult small = Dump({dir / "SMALL.PPM", disk + "/OUT.PPM"});
+  EXPECT_EQ(small.exitCode, 0) << small.err;
+  EXPECT_EQ(testing_support::ReadHostFile(disk + "/OUT.PPM"), PpmFile(16, 16, 16));
+  struct stat status {};
+  ASSERT_EQ(stat((disk + "/OUT.PPM").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(testing_support::HostNames(disk), std::vector<std::string>{"OUT.PPM"});
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ constexpr uint16_t kIoFileNotOpen = 103;
 
 void SetIoResult(uint16_t code) {
   if (code != 0) imageInput.ioResult = code;
+  if (code == kIoPastEnd) imageInput.readPastEnd = true;
 }
 
 }  // namespace
@@ -37,6 +38,7 @@ bool OpenImageFile(const std::string& name) {
   // Opening again closes the file before, as the runtime's reset does.
   if (imageInput.fileOpen) CloseImageFile();
   imageInput.ioResult = 0;
+  imageInput.readPastEnd = false;
   ClearPerFileOutputFlags();
   // Never cut: the file services refuse a name past DOS's limits, where a
   // cut one could name another file.
@@ -88,7 +90,7 @@ void ReadBytes(void* destination, uint16_t count) {
   // Past the valid bytes the position stays, so the next call returns the
   // same bytes again.
   if (in.inputPos + count > in.inputFill)
-    in.ioResult = kIoPastEnd;
+    SetIoResult(kIoPastEnd);
   else
     in.inputPos += count;
 }

@@ -22,6 +22,9 @@ struct ImageInput {
   uint32_t inputPos = 0;            // next unread byte
   uint32_t inputFill = 0;           // valid bytes in the buffer
   uint16_t ioResult = 0;            // pending I/O error, 0 = none
+  // A read went past the end of the data since the file was opened or the
+  // flag cleared; unlike ioResult, no reader takes it (for lyvdump's warning).
+  bool readPastEnd = false;
 };
 extern ImageInput imageInput;
 

@@ -249,8 +249,11 @@ uint16_t FeedIdat() {
     if (TakeIoResult() != 0) return kStopInflate;
   }
   // At the end of the file the range would stay empty and the inflater ask
-  // again for ever.
-  if (imageInput.inputPos >= imageInput.inputFill) return kStopInflate;
+  // again for ever; the data the inflater wants are not there.
+  if (imageInput.inputPos >= imageInput.inputFill) {
+    imageInput.readPastEnd = true;
+    return kStopInflate;
+  }
   const uint32_t count = std::min(imageInput.inputFill - imageInput.inputPos, png.chunkRemaining);
   inflate.input = imageInput.inputBuffer;
   inflate.inputPos = imageInput.inputPos;

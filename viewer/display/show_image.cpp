@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+#include "common/file_names.h"
 #include "common/sound.h"
+#include "platform/host.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -148,14 +150,28 @@ bool ShowThroughChain(const std::string& name) {
 
 std::string shownImageName;
 
-bool ShowImageFile(const std::string& fullName) {
-  shownImageName = fullName;
+namespace {
+
+bool ShowByEitherPath(const std::string& fullName) {
   switch (ShowJpeg(fullName)) {
     case FastPath::kShown: return true;
     case FastPath::kFailed: return false;
     case FastPath::kNotTaken: break;
   }
   return ShowThroughChain(fullName);
+}
+
+}  // namespace
+
+bool ShowImageFile(const std::string& fullName) {
+  shownImageName = fullName;
+  // The window names the image by the name its description line shows; a
+  // file not shown leaves the screen, and so the title, as it was.
+  const std::string shownBefore = platform::WindowTitleShown();
+  platform::SetWindowTitle(common::NameAndExtension(fullName));
+  if (ShowByEitherPath(fullName)) return true;
+  platform::SetWindowTitle(shownBefore);
+  return false;
 }
 
 }  // namespace viewer

@@ -44,6 +44,7 @@ struct EntropyState {
   bool pendingFF = false;  // the last clean byte is an FF whose successor is unread
   bool endOfFile = false;  // a read returned nothing: only stale bytes remain
   bool exhausted = false;  // not even stale bytes: zero bits from here on
+  bool endOfImage = false; // the EOI marker went by among the markers removed
   uint64_t bits = 0;       // bit buffer, next bit at bit 63
   int bitCount = 0;
 };
@@ -86,7 +87,9 @@ uint32_t Unstuff(uint8_t* bytes, uint32_t write, uint32_t from, uint32_t to) {
       entropy.pendingFF = true;
       break;
     }
-    if (bytes[read++] == 0x00) bytes[write++] = 0xFF;
+    const uint8_t marker = bytes[read++];
+    if (marker == 0x00) bytes[write++] = 0xFF;
+    if (marker == 0xD9) entropy.endOfImage = true;
   }
   return write;
 }
@@ -412,9 +415,12 @@ void JpegRefill() {
     from = kCarry + 1;
     // FF 00 keeps the FF; a marker removes the FF carried over as well.
     if (buffer[kCarry] != 0x00) write = kCarry - 1;
+    if (buffer[kCarry] == 0xD9) entropy.endOfImage = true;
   }
   entropy.dataEnd = std::max(Unstuff(buffer, write, from, kCarry + done), kCarry);
 }
+
+bool JpegDataEndedEarly() { return entropy.endOfFile && !entropy.endOfImage; }
 
 void JpegBuildTables() {
   jpeg.restartInterval = static_cast<uint16_t>(jpeg.restartInterval * jpeg.blocksPerMcu);

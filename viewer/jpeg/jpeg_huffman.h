@@ -18,6 +18,9 @@ void JpegBuildTables();
 // Brings more entropy data into the buffer (called by the bit reader when it
 // reaches the end of the clean bytes).
 void JpegRefill();
+// The file ended before its end-of-image marker: the scan's data were cut
+// short, and the rows after the cut were decoded from no data.
+bool JpegDataEndedEarly();
 
 // Clears n blocks of 64 coefficients (natural order) at destination, then
 // decodes n consecutive blocks of the component in scan slot 0..3.

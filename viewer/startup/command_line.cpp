@@ -24,7 +24,10 @@ constexpr char kP = common::kPlaceholder;
 
 const std::string kUnknownOption = std::string("Unknown command line option \"/") + kP + "\".";
 
+// The text of /? and of the host option --help: the banner, then the usage.
 constexpr std::string_view kUsage[] = {
+    "",
+    "LYV/386 1.6c - fast viewer for JPEG, GIF, PNG, BMP, PCX, TGA, IFF, PNM and PCD images",
     "Usage:   LYV [<options>] [<filename>[.JPG] ...]",
     "Wildcards (\"*\", \"?\") are allowed, also directory names.",
     "Interactive mode is entered if no filenames/directories are present.",
@@ -136,10 +139,10 @@ void ParseFileArgument(std::string_view item) {
 
 }  // namespace
 
+std::span<const std::string_view> UsageText() { return kUsage; }
+
 void ShowUsage() {
   KeepScreen();
-  platform::ConsoleWriteLine("");
-  platform::ConsoleWriteLine("LYV/386 1.6c - fast viewer for JPEG, GIF, PNG, BMP, PCX, TGA, IFF, PNM and PCD images");
   for (std::string_view line : kUsage) platform::ConsoleWriteLine(line);
 }
 

@@ -2,6 +2,7 @@
 // /? and /C, the options with their bounds and messages, and the usage text.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace viewer {
@@ -14,5 +15,7 @@ void ReadOptionSources();
 void ParseOption(std::string_view item);
 // Prints the banner and the usage lines.
 void ShowUsage();
+// Those lines (the first one empty), for --help as well.
+std::span<const std::string_view> UsageText();
 
 }  // namespace viewer

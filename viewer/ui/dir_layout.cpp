@@ -13,6 +13,7 @@
 #include "common/mouse.h"
 #include "common/numbers.h"
 #include "platform/dos/conventional_memory.h"
+#include "platform/host.h"
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_store.h"
 #include "viewer/display/pointer.h"
@@ -129,6 +130,7 @@ std::string MemoryLineText(int modeLineEnd) {
 }
 
 void DrawWholeScreen() {
+  platform::SetWindowTitle("");
   EnterUiMode();
   layout.markerX = 0;
   const bool mouse = options.USE_MOUSE;

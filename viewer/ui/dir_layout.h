@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/version.h"
 #include "viewer/ui/dir_list.h"
 
 namespace viewer {
@@ -17,10 +18,11 @@ struct LayoutState {
 };
 extern LayoutState layout;
 
-inline constexpr std::string_view kProgramTitle = "LYV/386";
-inline constexpr std::string_view kVersionText = "1.6c";
+inline constexpr std::string_view kProgramTitle = platform::kProductName;
+inline constexpr std::string_view kVersionText = platform::kProductVersion;
 
-// EnterUiMode, the mouse set up, frames, logo, header and status panel.
+// EnterUiMode, the mouse set up, frames, logo, header and status panel;
+// the window's title names the product alone again.
 void DrawWholeScreen();
 // The frame, the bar under the header and the column bars.
 void DrawFrames();

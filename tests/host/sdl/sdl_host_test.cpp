@@ -64,9 +64,13 @@ SdlCalls FakeCalls() {
     *rect = SDL_Rect{0, 0, 1920, 1080};
     return 0;
   };
-  c.CreateWindow = [](const char*, int, int, int, int, Uint32) { return reinterpret_cast<SDL_Window*>(&dummyObject); };
+  c.CreateWindow = [](const char* title, int, int, int, int, Uint32) {
+    Record(std::string("window ") + title);
+    return reinterpret_cast<SDL_Window*>(&dummyObject);
+  };
   c.DestroyWindow = [](SDL_Window*) {};
   c.SetWindowMinimumSize = [](SDL_Window*, int, int) {};
+  c.SetWindowTitle = [](SDL_Window*, const char* title) { Record(std::string("title ") + title); };
   c.SetWindowFullscreen = [](SDL_Window*, Uint32) { return 0; };
   c.GetWindowSize = [](SDL_Window*, int* w, int* h) { *w = 1280, *h = 800; };
   c.ShowCursor = [](int) { return 0; };
@@ -189,6 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  "delay over"}),
     [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
+
+// The window opens with the title the program named before the host came,
+// and each new title reaches it.
+TEST_F(SdlHostCalls, TheWindowCarriesTheProgramsTitle) {
+  platform::CurrentHost().programEnds(false);
+  fake.calls.clear();
+  platform::SetWindowTitle("Setup");
+  ASSERT_TRUE(InstallSdlHost());
+  platform::SetWindowTitle("PHOTO.JPG");
+  platform::SetWindowTitle("");
+  std::vector<std::string> titles;
+  for (const std::string& call : fake.calls)
+    if (call.rfind("window ", 0) == 0 || call.rfind("title ", 0) == 0) titles.push_back(call);
+  EXPECT_EQ(titles, (std::vector<std::string>{"window Setup - LYV/386 1.6c", "title PHOTO.JPG - LYV/386 1.6c",
+                                              "title LYV/386 1.6c"}));
+}
 
 TEST_F(SdlHostCalls, AWaitWithoutDeadlineSleepsUntilAnEvent) {
   SdlCalls calls = FakeCalls();

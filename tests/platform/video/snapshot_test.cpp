@@ -111,6 +111,23 @@ TEST_F(SnapshotTest, FileStartsWithTheSignatureAndHeader) {
   EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND");
 }
 
+// The window's title goes along as the PNG's Title text, and the picture is
+// the same with it or without.
+TEST_F(SnapshotTest, ATitleTravelsAsTheTitleText) {
+  const std::string plain = dir / "plain.png", titled = dir / "titled.png";
+  ASSERT_TRUE(WriteSnapshot(plain));
+  ASSERT_TRUE(WriteSnapshot(titled, "PHOTO.JPG - LYV/386 1.6c"));
+  const std::string plainBytes = testing_support::ReadHostFile(plain);
+  const std::string titledBytes = testing_support::ReadHostFile(titled);
+  EXPECT_EQ(testing_support::SnapshotTitle(plainBytes), "");
+  EXPECT_EQ(testing_support::SnapshotTitle(titledBytes), "PHOTO.JPG - LYV/386 1.6c");
+  EXPECT_EQ(testing_support::SnapshotPicture(titledBytes), plainBytes);
+#ifdef LYV_HAVE_LIBPNG
+  Frame decoded;
+  EXPECT_TRUE(DecodePng(titled, decoded));
+#endif
+}
+
 TEST_F(SnapshotTest, UnwritablePathFails) { EXPECT_FALSE(WriteSnapshot(dir / "missing/snap.png")); }
 
 }  // namespace
