@@ -30,13 +30,16 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/copyright "${LYV_COPYRIGHT_HEAD}\n${LYV_FONT_NOTICE}")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION share/doc/lyv)
 
-# cpack -G DEB in a release build. The version is the programs' own
-# ("1.6c", a valid Debian version). SDL is loaded at run time, so no
+# cpack -G DEB in a release build. The version is the programs' own, read
+# from platform/version.h ("1.6c", a valid Debian version). SDL is loaded at run time, so no
 # library scan finds it: the window host's runtime is named here; the rest
 # (the C library; the C++ runtime is linked in) comes from dpkg-shlibdeps
 # when it is installed.
 set(CPACK_PACKAGE_NAME lyv)
-set(CPACK_PACKAGE_VERSION 1.6c)
+file(STRINGS ${CMAKE_SOURCE_DIR}/platform/version.h LYV_VERSION_LINE REGEX "kProductVersion = ")
+string(REGEX REPLACE ".*\"(.*)\".*" "\\1" LYV_VERSION "${LYV_VERSION_LINE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/version.h)
+set(CPACK_PACKAGE_VERSION ${LYV_VERSION})
 set(CPACK_PACKAGE_VENDOR "The LYV developers")
 set(CPACK_PACKAGE_CONTACT "The LYV developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fast image viewer with a DOS look, on a virtual PC of its own")
