@@ -23,10 +23,12 @@ SDL_PACKAGES=(libsdl2-dev)
 # snapshots back, a virtual X display shows the window host, ImageMagick and
 # netpbm and cjpeg write the fixtures (ImageMagick draws the screenshot-like
 # one with the URW fonts), libjpeg-turbo (djpeg), zlib, libdeflate, giflib,
-# libnetpbm and MagickWand are the reference readers, and GNU time measures
-# lyvdump's peak memory.
+# libnetpbm and MagickWand are the reference readers, GNU time measures
+# lyvdump's peak memory, and groff, desktop-file-utils and dpkg-dev check
+# the manual pages, the desktop entry and the package.
 TEST_PACKAGES=(libpng-dev xvfb xauth xdotool x11-apps imagemagick libgif-dev netpbm libmagickwand-dev libnetpbm-dev
-  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libjpeg-turbo-progs fonts-urw-base35 time)
+  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libjpeg-turbo-progs fonts-urw-base35 time
+  groff-base man-db desktop-file-utils dpkg-dev)
 
 # The programs a user runs from build/release/bin (the README names them).
 PROGRAMS=(lyv modescan setup lyvdump)
