@@ -246,7 +246,7 @@ bool BeginOutput() {
                                   static_cast<uint32_t>(output.sourceWidth) * pixelBytes, uint32_t{16}});
   output.rowBuffers.fill(nullptr);
   output.rowBuffer = nullptr;
-  if (size > kInputBufferBytes) {
+  if (size > kMaxRowBytes) {
     EndOutput();
     return false;
   }

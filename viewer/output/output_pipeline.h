@@ -9,9 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "viewer/decoders/image_input.h"
+
 namespace viewer {
 
 inline constexpr int kRowBuffers = 8;
+
+// The longest row in bytes the output stage carries (a row buffer holds no
+// more than the input buffer) and the image store keeps.
+inline constexpr uint32_t kMaxRowBytes = kInputBufferBytes;
+// The widest image whose rows of pixelBytes-byte pixels fit: 16382 pixels at
+// four bytes, 21842 at three.
+constexpr uint16_t WidestRow(uint32_t pixelBytes) { return static_cast<uint16_t>(kMaxRowBytes / pixelBytes); }
 
 using ShowRowsProc = bool (*)(uint16_t lastIndex);
 using StageProc = void (*)();
