@@ -33,6 +33,11 @@ struct OutputState {
   uint16_t displayColours = 280;  // 16, 256, 271, 272 or 280
   std::array<uint8_t*, kRowBuffers> rowBuffers{};
   uint32_t rowBufferBytes = 0;
+  // Set by a begin routine before BeginOutput: the image's rows are wider
+  // than conventional memory serves (a JPEG frame wider than 4000 pixels), so
+  // the row buffers come from large blocks. Cleared for every file.
+  bool largeRows = false;
+  bool rowBuffersLarge = false;  // how BeginOutput took the row buffers
   uint8_t* rowBuffer = nullptr;
   uint16_t rowColumn = 0;
   uint16_t rowCount = 0;
