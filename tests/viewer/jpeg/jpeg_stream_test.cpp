@@ -159,9 +159,9 @@ TEST_F(JpegStream, FrameGeometry) {
       {Colour(0x11), 17, 3, 3, 3, 8},
       {Colour(0x21), 17, 1, 2, 4, 8},
       {Colour(0x22), 17, 2, 2, 4, 16},
+      {Colour(0x11), 21842, 3, 2731, 2731, 8},
       {Colour(0x22), 4000, 2, 250, 500, 16},
       {Colour(0x22), 21842, 2, 1366, 2732, 16},
-      {Colour(0x11), 21842, 3, 2731, 2731, 8},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(ReadHeaders(Soi() + Tables() + Sof(0xC0, c.width, 20, c.components) + ColourScan()), 0);
