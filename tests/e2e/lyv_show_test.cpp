@@ -303,4 +303,16 @@ TEST_F(LyvShow, WidePhotosInBatchMode) {
 #endif
 }
 
+// Without conventional memory for the decoder's work buffer a wide photo is
+// refused as a narrow one is, with the same line on the host's error stream.
+TEST_F(LyvShow, AWidePhotoShortOfMemoryIsNamedAsANarrowOne) {
+  if (!testing_support::MakePhoto(dir / "WIDE.PPM", 6000, 16) ||
+      !testing_support::Cjpeg(dir / "WIDE.PPM", "-sample 2x2", dir / "WIDE.JPG"))
+    GTEST_SKIP() << "needs ImageMagick and cjpeg";
+  env["LYV_CONV_KB"] = "100";
+  const auto result = RunLyv({"/I-", "/6", "C:\\PHOTO.JPG", "C:\\WIDE.JPG"}, env);
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(result.err, "lyv: C:\\PHOTO.JPG: refused by its decoder\nlyv: C:\\WIDE.JPG: refused by its decoder\n");
+}
+
 }  // namespace

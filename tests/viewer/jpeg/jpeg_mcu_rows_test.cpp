@@ -406,8 +406,9 @@ TEST_F(JpegMcuRows, PreviewsFromTheFullDecode) {
 
 // Every class of a frame wider than 4000 pixels gives on its left 4000
 // columns the bytes of the same class on the frame cropped there (jpegtran
-// keeps the coefficients, the crop ends on an MCU boundary): the chunks, the
-// packers' tails and the previews know nothing of the width.
+// keeps the coefficients, the crop ends on an MCU boundary), and writes
+// every pixel of its whole rows: the chunks, the packers' tails and the
+// previews know nothing of the width.
 TEST_F(JpegMcuRows, EveryClassOfAWideFrameMatchesItsLeftPart) {
   std::vector<uint8_t> map(32768);
   for (uint32_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
@@ -438,7 +439,9 @@ TEST_F(JpegMcuRows, EveryClassOfAWideFrameMatchesItsLeftPart) {
         if (k.colour && std::string(sampling) == "-grayscale") continue;
         const std::string label = std::to_string(width) + " " + sampling + " class " +
                                   std::to_string(k.options.outputClass);
-        const Decoded got = Decode(wide, k.options), want = Decode(left, k.options);
+        Options zeros = k.options, ones = k.options;
+        zeros.sentinel = 0x00, ones.sentinel = 0xFF;
+        const Decoded got = Decode(wide, zeros), other = Decode(wide, ones), want = Decode(left, k.options);
         ASSERT_EQ(got.error, kJpegOk) << label;
         ASSERT_EQ(want.error, kJpegOk) << label;
         ASSERT_EQ(got.width, width) << label;
@@ -446,8 +449,12 @@ TEST_F(JpegMcuRows, EveryClassOfAWideFrameMatchesItsLeftPart) {
         ASSERT_EQ(got.rows.size(), want.rows.size()) << label;
         const uint16_t c = k.options.outputClass;
         const uint32_t bytes = c == 0 ? 4000 / 8 : c == 6 ? 4000 / 4 : BytesPerPixel(c) * 4000;
-        for (size_t y = 0; y < got.rows.size(); ++y)
+        // Over different sentinels: every byte of the whole row is written.
+        const uint32_t used = c == 0 ? got.blocksPerRow : c == 6 ? 2u * got.blocksPerRow : got.rowBytes - 1;
+        for (size_t y = 0; y < got.rows.size(); ++y) {
           ASSERT_EQ(0, std::memcmp(got.Row(y), want.Row(y), bytes)) << label << " row " << y;
+          ASSERT_EQ(0, std::memcmp(got.Row(y), other.Row(y), used)) << label << " row " << y;
+        }
       }
     }
   }
