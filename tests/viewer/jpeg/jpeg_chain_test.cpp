@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/dos/conventional_memory.h"
+#include "platform/memory/large_blocks.h"
 #include "support/decoder_fixture.h"
 #include "support/test_support.h"
 #include "support/thumbnail_files.h"
@@ -208,6 +210,37 @@ TEST_F(JpegChain, WideFramesWholeAndScaled) {
         }
     }
     EXPECT_GE(testing_support::Psnr(ours.data(), theirs.data(), ours.size()), 45.0) << label;
+  }
+}
+
+// Without large blocks for its rows a wide frame is refused by the begin
+// routine, the output stage's and the decoder's memory all given back.
+TEST_F(JpegChain, AWideFrameWithoutLargeBlocksIsRefusedAndFreesAll) {
+  const std::string photo = dir / "PHOTO.PPM", path = dir / "WIDE.JPG";
+  if (!testing_support::MakePhoto(photo, 6000, 16) || !testing_support::Cjpeg(photo, "-sample 2x2", path))
+    GTEST_SKIP() << "needs ImageMagick and cjpeg";
+  namespace memory = platform::memory;
+  for (const uint64_t spare : {uint64_t{4096}, uint64_t{8} * 18000 + 4096, uint64_t{64} << 20}) {
+    SCOPED_TRACE(spare);
+    void* held = memory::AllocateLarge(memory::kLargeBlockLimit - memory::LargeBytesInUse() - spare);
+    ASSERT_NE(held, nullptr);
+    const uint32_t conventional = platform::dos::LargestFreeBytes();
+    ASSERT_TRUE(Probe(ReadHostFile(path)));
+    output.byteOrderBgr = true;
+    imageInfo.outputMode = 5;
+    const bool begun = decodeSteps.beginDecode();
+    EXPECT_EQ(begun, spare == uint64_t{64} << 20);
+    if (begun) {
+      output.showRows = CaptureRows;
+      shownRows.assign(imageInfo.height, {});
+      decodeSteps.runDecode();
+      EXPECT_EQ(shownRows.back().size(), output.outBytesPerRow);
+    }
+    EndOutput();
+    CloseImageFile();
+    EXPECT_EQ(memory::LargeBytesInUse(), memory::kLargeBlockLimit - spare);
+    EXPECT_EQ(platform::dos::LargestFreeBytes(), conventional);
+    memory::FreeLarge(held);
   }
 }
 
