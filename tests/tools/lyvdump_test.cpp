@@ -551,7 +551,8 @@ TEST_F(LyvDump, ThePictureIsNeverHeldWhole) {
 }
 
 // Photos wider than 4000 pixels: phone- and camera-sized files in every
-// sampling and the widest frame there is, along the fast path, close to
+// sampling and the widest frame there is (also with restart intervals of
+// more than 65535 blocks), along the fast path, close to
 // djpeg's fast transform. Grey files are compared by their indices (the
 // 6-bit palette is the display's, not the decoder's).
 struct WideCase {
@@ -583,7 +584,9 @@ INSTANTIATE_TEST_SUITE_P(Photos, LyvDumpWide,
                                            WideCase{6000, 4000, "-sample 2x1"}, WideCase{6000, 4000, "-sample 1x1"},
                                            WideCase{6000, 4000, "-grayscale"}, WideCase{21842, 48, "-sample 2x2"},
                                            WideCase{21842, 40, "-sample 2x1"}, WideCase{21842, 40, "-sample 1x1"},
-                                           WideCase{21842, 40, "-grayscale"}),
+                                           WideCase{21842, 40, "-grayscale"},
+                                           // restarts every 8 rows: 87424 blocks apart
+                                           WideCase{21842, 256, "-sample 2x2 -restart 8"}),
                          [](const ::testing::TestParamInfo<WideCase>& info) {
                            std::string name = std::to_string(info.param.width) + "x" +
                                               std::to_string(info.param.height) + info.param.options;

@@ -417,7 +417,7 @@ void JpegRefill() {
 }
 
 void JpegBuildTables() {
-  jpeg.restartInterval = static_cast<uint16_t>(jpeg.restartInterval * jpeg.blocksPerMcu);
+  jpeg.restartInterval *= jpeg.blocksPerMcu;
   jpeg.restartCountdown = jpeg.restartInterval;
 
   entropy = EntropyState{};
