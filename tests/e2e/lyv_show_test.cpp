@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -251,8 +252,9 @@ TEST_F(LyvShow, EverySampleIsShown) {
 
 // Wide photos in batch mode on a 640x480 truecolor screen: the top left
 // corner and, panned to the bottom right (Ctrl+PgDn), the opposite corner are
-// djpeg's pixels, for a camera-sized photo and the widest frame; a frame one
-// pixel wider is named on the host's error stream and skipped.
+// djpeg's pixels, for a camera-sized photo and the widest frame, and fitted
+// to the screen they are lyvdump's fitted pictures; a frame one pixel wider
+// is named on the host's error stream and skipped.
 TEST_F(LyvShow, WidePhotosInBatchMode) {
 #if !defined(LYV_HAVE_LIBPNG)
   GTEST_SKIP() << "libpng not found";
@@ -261,7 +263,7 @@ TEST_F(LyvShow, WidePhotosInBatchMode) {
   const struct {
     const char* name;
     int width, height;
-  } photos[] = {{"CAMERA.JPG", 6000, 4000}, {"WIDEST.JPG", 21842, 48}};
+  } photos[] = {{"CAMERA.JPG", 6000, 4000}, {"WIDEST.JPG", 21842, 96}};
   for (const auto& p : photos) {
     SCOPED_TRACE(p.name);
     const std::string source = dir / "PHOTO.PPM", reference = dir / "REF.PPM";
@@ -292,6 +294,23 @@ TEST_F(LyvShow, WidePhotosInBatchMode) {
       }
       EXPECT_GE(testing_support::Psnr(ours.data(), theirs.data(), ours.size()), 45.0) << shot;
     }
+    // Fitted to the screen (the chain's scaled path): centred, lyvdump's
+    // picture of the same fit.
+    testing_support::WriteHostFile(dir / "F.INI", "IMAGE_DESCRIPTION=NONE\r\nFIT_TO_SCREEN=ON\r\n");
+    env["LYV_INPUT"] = "SNAP:" + corner + " ESC";
+    const auto fitted = RunLyv({"/I-", "/IF", "/6", std::string("C:\\") + p.name}, env);
+    EXPECT_EQ(fitted.exitCode, 0) << fitted.err;
+    const auto dumped = testing_support::RunProgramBinary(LYVDUMP_BINARY, {"--fit", "640x480", dir / p.name, dir / "FIT.PPM"},
+                                                          {{"LYV_DRIVES", "C=" + dir.path()}});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    uint32_t fitWidth = 0, fitHeight = 0, w = 0, h = 0;
+    std::vector<uint8_t> fit, screen;
+    ASSERT_TRUE(testing_support::ReadPnm(dir / "FIT.PPM", fitWidth, fitHeight, channels, fit));
+    ASSERT_TRUE(testing_support::ReadPngRgb(corner, w, h, screen));
+    ASSERT_EQ(w, 640u);
+    const uint32_t left = (640 - fitWidth) / 2, top = (480 - fitHeight) / 2;
+    for (uint32_t y = 0; y < fitHeight; ++y)
+      ASSERT_EQ(0, std::memcmp(&screen[((top + y) * w + left) * 3], &fit[y * fitWidth * 3], fitWidth * 3)) << "row " << y;
   }
   if (!testing_support::MakePhoto(dir / "PAST.PPM", 21843, 16) ||
       !testing_support::Cjpeg(dir / "PAST.PPM", "-sample 2x2", dir / "PAST.JPG"))
