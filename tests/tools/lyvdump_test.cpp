@@ -595,6 +595,35 @@ INSTANTIATE_TEST_SUITE_P(Photos, LyvDumpWide,
                            return name;
                          });
 
+// The widest frame in every output mode, against its truecolor picture (close
+// to djpeg's, above) within the bounds of the corpus picture's modes.
+TEST_F(LyvDump, TheWidestFrameDecodesInEveryOutputMode) {
+  const std::string photo = dir / "PHOTO.PPM";
+  if (!testing_support::MakePhoto(photo, 21842, 64) || !testing_support::Cjpeg(photo, "-sample 2x2", dir / "W.JPG"))
+    GTEST_SKIP() << "needs ImageMagick, netpbm and cjpeg";
+  const Pnm truecolor = DumpPicture({}, dir / "W.JPG");
+  ASSERT_TRUE(truecolor.valid());
+  const ModeCase cases[] = {
+      {{"--mode", "4"}, Compare::kColour, 5.0},   {{"--mode", "3"}, Compare::kColour, 28.0},
+      {{"--mode", "11"}, Compare::kColour, 28.0}, {{"--mode", "2"}, Compare::kGrey, 2.0},
+      {{"--mode", "1"}, Compare::kGrey, 10.0},    {{"--mode", "7"}, Compare::kGrey, 10.0},
+      {{"--mode", "8"}, Compare::kGrey, 10.0},    {{"--mode", "0"}, Compare::kPreview8, 12.0},
+      {{"--mode", "6"}, Compare::kPreview4, 12.0},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.options[1]);
+    const Pnm ours = DumpPicture(c.options, dir / "W.JPG");
+    ASSERT_TRUE(ours.valid());
+    const int block = c.compare == Compare::kPreview8 ? 8 : c.compare == Compare::kPreview4 ? 4 : 1;
+    EXPECT_EQ(ours.width, (21842 + block - 1) / block);
+    EXPECT_EQ(ours.height, 64 / block);
+    if (c.compare != Compare::kColour) {
+      EXPECT_TRUE(AllGrey(ours));
+    }
+    EXPECT_LT(MeanError(ours, truecolor, c.compare), c.meanError);
+  }
+}
+
 // A frame wider than the widest row is refused for its width (also one of
 // 65500 x 65500, at once); a cut wide file is shown as far as its data go,
 // the rest as the decoder fills it; a widest frame whose height promises far
