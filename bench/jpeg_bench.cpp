@@ -42,6 +42,16 @@ constexpr BenchFile kFiles[] = {
     {"GREY.JPG", "-quality 90 -grayscale"},
 };
 
+// A phone-sized photo, wider than 4000 pixels: its rows come from large blocks.
+constexpr BenchFile kPhone = {"PHONE420.JPG", "-quality 90 -sample 2x2"};
+
+bool MakePhone(const fs::path& folder) {
+  const fs::path source = folder / "phone.ppm";
+  if (!fs::exists(source)) std::fprintf(stderr, "lyvbench: making the 4032x3024 source image (once)...\n");
+  return MakeOnce(source, "convert -size 4032x3024 -seed 7 plasma:fractal -blur 0x1.2 %o") &&
+         MakeOnce(folder / kPhone.name, std::string("cjpeg ") + kPhone.options + " -outfile %o '" + source.string() + "'");
+}
+
 bool MakeFiles(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
@@ -51,7 +61,7 @@ bool MakeFiles(const fs::path& folder) {
     if (!MakeOnce(folder / f.name, std::string("cjpeg ") + f.options + " -outfile %o '" + source.string() + "'"))
       return false;
   }
-  return true;
+  return MakePhone(folder);
 }
 
 // ---- Ours: the viewer's fast path without the display ----
@@ -155,6 +165,9 @@ bool AddJpegCases(const fs::path& folder, std::vector<BenchCase>& cases) {
       cases.push_back({"jpeg_" + base + "_preview/eighth", [&f] { return PreviewOurs(f); },
                        [&f] { return DecodeOurs(f, 0); }});
   }
+  const fs::path phone = folder / kPhone.name;
+  cases.push_back({"jpeg_PHONE420_truecolor", [] { return DecodeOurs(kPhone, 5); },
+                   [phone] { return DecodeTheirs(phone, 1, false); }});
   return true;
 }
 

@@ -2,12 +2,17 @@
 // its screen read back from the snapshot it writes at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "support/chain_decode.h"
 #include "support/test_support.h"
 #include "support/thumbnail_files.h"
+#include "support/wide_photos.h"
 
 namespace {
 
@@ -245,6 +250,90 @@ TEST_F(LyvShow, EverySampleIsShown) {
   // No drive table: the samples' host folder becomes a drive of its own.
   auto result = RunLyv({"/I-", "/S1", std::string(LYV_SOURCE_DIR) + "/samples/*.*"}, {{"LYV_INPUT", waits}});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
+// Wide photos in batch mode on a 640x480 truecolor screen: the top left
+// corner and, panned to the bottom right (Ctrl+PgDn), the opposite corner are
+// djpeg's pixels, for a camera-sized photo and the widest frame, and fitted
+// to the screen they are lyvdump's fitted pictures; a frame one pixel wider
+// is named on the host's error stream and skipped.
+TEST_F(LyvShow, WidePhotosInBatchMode) {
+#if !defined(LYV_HAVE_LIBPNG)
+  GTEST_SKIP() << "libpng not found";
+#else
+  testing_support::WriteHostFile(dir / "N.INI", "IMAGE_DESCRIPTION=NONE\r\n");
+  const struct {
+    const char* name;
+    int width, height;
+  } photos[] = {{"CAMERA.JPG", 6000, 4000}, {"WIDEST.JPG", 21842, 96}};
+  for (const auto& p : photos) {
+    SCOPED_TRACE(p.name);
+    const std::string source = dir / "PHOTO.PPM", reference = dir / "REF.PPM";
+    if (!testing_support::MakePhoto(source, p.width, p.height) ||
+        !testing_support::Cjpeg(source, "-sample 2x2", dir / p.name) || !testing_support::DjpegFast(dir / p.name, reference))
+      GTEST_SKIP() << "needs ImageMagick, netpbm, cjpeg and djpeg";
+    uint32_t width = 0, height = 0;
+    int channels = 0;
+    std::vector<uint8_t> want;
+    ASSERT_TRUE(testing_support::ReadPnm(reference, width, height, channels, want));
+    const std::string corner = dir / "corner.png", panned = dir / "panned.png";
+    env["LYV_INPUT"] = "SNAP:" + corner + " CTRL+PGDN SNAP:" + panned + " ESC";
+    env["LYV_MOUSE"] = "0";  // the pointer would pan the picture back
+    const auto result = RunLyv({"/I-", "/In", "/6", std::string("C:\\") + p.name}, env);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // A picture less high than the screen is centred on it.
+    const int shownHeight = std::min(p.height, 480), screenTop = (480 - shownHeight) / 2;
+    for (const auto& [shot, left, top] : {std::tuple{corner, 0, 0}, std::tuple{panned, p.width - 640, p.height - shownHeight}}) {
+      uint32_t w = 0, h = 0;
+      std::vector<uint8_t> screen;
+      ASSERT_TRUE(testing_support::ReadPngRgb(shot, w, h, screen));
+      ASSERT_EQ(w, 640u);
+      std::vector<uint8_t> ours, theirs;
+      for (int y = 0; y < shownHeight; ++y) {
+        const size_t row = size_t(screenTop + y) * w * 3, at = (size_t(top + y) * width + size_t(left)) * 3;
+        ours.insert(ours.end(), screen.begin() + long(row), screen.begin() + long(row + 640 * 3));
+        theirs.insert(theirs.end(), want.begin() + long(at), want.begin() + long(at + 640 * 3));
+      }
+      EXPECT_GE(testing_support::Psnr(ours.data(), theirs.data(), ours.size()), 45.0) << shot;
+    }
+    // Fitted to the screen (the chain's scaled path): centred, lyvdump's
+    // picture of the same fit.
+    testing_support::WriteHostFile(dir / "F.INI", "IMAGE_DESCRIPTION=NONE\r\nFIT_TO_SCREEN=ON\r\n");
+    env["LYV_INPUT"] = "SNAP:" + corner + " ESC";
+    const auto fitted = RunLyv({"/I-", "/IF", "/6", std::string("C:\\") + p.name}, env);
+    EXPECT_EQ(fitted.exitCode, 0) << fitted.err;
+    const auto dumped = testing_support::RunProgramBinary(LYVDUMP_BINARY, {"--fit", "640x480", dir / p.name, dir / "FIT.PPM"},
+                                                          {{"LYV_DRIVES", "C=" + dir.path()}});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    uint32_t fitWidth = 0, fitHeight = 0, w = 0, h = 0;
+    std::vector<uint8_t> fit, screen;
+    ASSERT_TRUE(testing_support::ReadPnm(dir / "FIT.PPM", fitWidth, fitHeight, channels, fit));
+    ASSERT_TRUE(testing_support::ReadPngRgb(corner, w, h, screen));
+    ASSERT_EQ(w, 640u);
+    const uint32_t left = (640 - fitWidth) / 2, top = (480 - fitHeight) / 2;
+    for (uint32_t y = 0; y < fitHeight; ++y)
+      ASSERT_EQ(0, std::memcmp(&screen[((top + y) * w + left) * 3], &fit[y * fitWidth * 3], fitWidth * 3)) << "row " << y;
+  }
+  if (!testing_support::MakePhoto(dir / "PAST.PPM", 21843, 16) ||
+      !testing_support::Cjpeg(dir / "PAST.PPM", "-sample 2x2", dir / "PAST.JPG"))
+    GTEST_SKIP() << "needs ImageMagick, netpbm and cjpeg";
+  env.erase("LYV_INPUT");
+  const auto past = RunLyv({"/I-", "/6", "C:\\PAST.JPG"}, env);
+  EXPECT_EQ(past.exitCode, 5);
+  EXPECT_EQ(past.err, "lyv: C:\\PAST.JPG: JPEG wider than 21842 pixels is not supported\n");
+#endif
+}
+
+// Without conventional memory for the decoder's work buffer a wide photo is
+// refused as a narrow one is, with the same line on the host's error stream.
+TEST_F(LyvShow, AWidePhotoShortOfMemoryIsNamedAsANarrowOne) {
+  if (!testing_support::MakePhoto(dir / "WIDE.PPM", 6000, 16) ||
+      !testing_support::Cjpeg(dir / "WIDE.PPM", "-sample 2x2", dir / "WIDE.JPG"))
+    GTEST_SKIP() << "needs ImageMagick and cjpeg";
+  env["LYV_CONV_KB"] = "100";
+  const auto result = RunLyv({"/I-", "/6", "C:\\PHOTO.JPG", "C:\\WIDE.JPG"}, env);
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(result.err, "lyv: C:\\PHOTO.JPG: refused by its decoder\nlyv: C:\\WIDE.JPG: refused by its decoder\n");
 }
 
 }  // namespace

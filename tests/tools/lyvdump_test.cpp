@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "support/test_support.h"
 #include "support/thumbnail_files.h"
 #include "support/tool_images.h"
+#include "support/wide_photos.h"
 
 namespace {
 
@@ -735,6 +737,121 @@ TEST_F(DumpConventions, AnOutputIsWholeOrNotThere) {
   ASSERT_EQ(stat((disk + "/OUT.PPM").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(testing_support::HostNames(disk), std::vector<std::string>{"OUT.PPM"});
+}
+
+// Photos wider than 4000 pixels: phone- and camera-sized files in every
+// sampling and the widest frame there is (also with restart intervals of
+// more than 65535 blocks), along the fast path, close to
+// djpeg's fast transform. Grey files are compared by their indices (the
+// 6-bit palette is the display's, not the decoder's).
+struct WideCase {
+  int width, height;
+  const char* options;
+};
+
+class LyvDumpWide : public LyvDump, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(LyvDumpWide, DecodesCloseToDjpeg) {
+  const WideCase& c = GetParam();
+  const bool grey = std::string(c.options) == "-grayscale";
+  const std::string photo = dir / "PHOTO.PPM", jpeg = dir / "WIDE.JPG", reference = dir / "REF.PNM";
+  if (!testing_support::MakePhoto(photo, c.width, c.height) || !testing_support::Cjpeg(photo, c.options, jpeg) ||
+      !testing_support::DjpegFast(jpeg, reference))
+    GTEST_SKIP() << "needs ImageMagick, netpbm, cjpeg and djpeg";
+  const Pnm want = ParsePnm(testing_support::ReadHostFile(reference));
+  ASSERT_TRUE(want.valid());
+  const Pnm ours = grey ? DumpPicture({"--mode", "2", "--indices"}, jpeg) : DumpPicture({}, jpeg);
+  ASSERT_TRUE(ours.valid());
+  ASSERT_EQ(ours.width, c.width);
+  ASSERT_EQ(ours.height, c.height);
+  ASSERT_EQ(ours.pixels.size(), want.pixels.size());
+  EXPECT_GE(testing_support::Psnr(ours.pixels.data(), want.pixels.data(), want.pixels.size()), 45.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, LyvDumpWide,
+                         ::testing::Values(WideCase{4032, 3024, "-sample 2x2"}, WideCase{6000, 4000, "-sample 2x2"},
+                                           WideCase{6000, 4000, "-sample 2x1"}, WideCase{6000, 4000, "-sample 1x1"},
+                                           WideCase{6000, 4000, "-grayscale"}, WideCase{21842, 48, "-sample 2x2"},
+                                           WideCase{21842, 40, "-sample 2x1"}, WideCase{21842, 40, "-sample 1x1"},
+                                           WideCase{21842, 40, "-grayscale"},
+                                           // restarts every 8 rows: 87424 blocks apart
+                                           WideCase{21842, 256, "-sample 2x2 -restart 8"}),
+                         [](const ::testing::TestParamInfo<WideCase>& info) {
+                           std::string name = std::to_string(info.param.width) + "x" +
+                                              std::to_string(info.param.height) + info.param.options;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// The widest frame in every output mode, against its truecolor picture (close
+// to djpeg's, above) within the bounds of the corpus picture's modes.
+TEST_F(LyvDump, TheWidestFrameDecodesInEveryOutputMode) {
+  const std::string photo = dir / "PHOTO.PPM";
+  if (!testing_support::MakePhoto(photo, 21842, 64) || !testing_support::Cjpeg(photo, "-sample 2x2", dir / "W.JPG"))
+    GTEST_SKIP() << "needs ImageMagick, netpbm and cjpeg";
+  const Pnm truecolor = DumpPicture({}, dir / "W.JPG");
+  ASSERT_TRUE(truecolor.valid());
+  const ModeCase cases[] = {
+      {{"--mode", "4"}, Compare::kColour, 5.0},   {{"--mode", "3"}, Compare::kColour, 28.0},
+      {{"--mode", "11"}, Compare::kColour, 28.0}, {{"--mode", "2"}, Compare::kGrey, 2.0},
+      {{"--mode", "1"}, Compare::kGrey, 10.0},    {{"--mode", "7"}, Compare::kGrey, 10.0},
+      {{"--mode", "8"}, Compare::kGrey, 10.0},    {{"--mode", "0"}, Compare::kPreview8, 12.0},
+      {{"--mode", "6"}, Compare::kPreview4, 12.0},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.options[1]);
+    const Pnm ours = DumpPicture(c.options, dir / "W.JPG");
+    ASSERT_TRUE(ours.valid());
+    const int block = c.compare == Compare::kPreview8 ? 8 : c.compare == Compare::kPreview4 ? 4 : 1;
+    EXPECT_EQ(ours.width, (21842 + block - 1) / block);
+    EXPECT_EQ(ours.height, 64 / block);
+    if (c.compare != Compare::kColour) {
+      EXPECT_TRUE(AllGrey(ours));
+    }
+    EXPECT_LT(MeanError(ours, truecolor, c.compare), c.meanError);
+  }
+}
+
+// A frame wider than the widest row is refused for its width (also one of
+// 65500 x 65500, at once); a cut wide file is shown as far as its data go,
+// the rest as the decoder fills it; a widest frame whose height promises far
+// more rows than its data hold decodes to the end without running away.
+TEST_F(LyvDump, FramesPastTheWidestRowAreRefusedAndCutWideFilesDecode) {
+  const std::string photo = dir / "PHOTO.PPM", past = dir / "PAST.PPM";
+  if (!testing_support::MakePhoto(photo, 6000, 4000) || !testing_support::MakePhoto(past, 21843, 16) ||
+      !testing_support::Cjpeg(photo, "-sample 2x2", dir / "PHOTO.JPG") ||
+      !testing_support::Cjpeg(past, "-sample 2x2", dir / "PAST.JPG") ||
+      !testing_support::DjpegFast(dir / "PHOTO.JPG", dir / "REF.PPM"))
+    GTEST_SKIP() << "needs ImageMagick, netpbm, cjpeg and djpeg";
+  // The frame header's height and width fields.
+  auto withSize = [](std::string file, int width, int height) {
+    const size_t frame = file.find("\xFF\xC0");
+    file[frame + 5] = static_cast<char>(height >> 8), file[frame + 6] = static_cast<char>(height);
+    file[frame + 7] = static_cast<char>(width >> 8), file[frame + 8] = static_cast<char>(width);
+    return file;
+  };
+  const std::string pastFile = testing_support::ReadHostFile(dir / "PAST.JPG");
+  testing_support::WriteHostFile(dir / "HUGE.JPG", withSize(pastFile, 65500, 65500));
+  for (const std::string name : {"PAST.JPG", "HUGE.JPG"}) {
+    const RunResult result = Dump({dir / name, dir / "OUT.PPM"});
+    EXPECT_EQ(result.exitCode, 1) << name;
+    EXPECT_EQ(result.err, "lyvdump: " + dir / name + ": JPEG wider than 21842 pixels is not supported\n");
+  }
+  testing_support::WriteHostFile(dir / "TALL.JPG", withSize(pastFile, 21842, 65500));
+  const RunResult tall = Dump({"--null", dir / "TALL.JPG"});
+  EXPECT_EQ(tall.exitCode, 0) << tall.err;
+
+  const std::string whole = testing_support::ReadHostFile(dir / "PHOTO.JPG");
+  testing_support::WriteHostFile(dir / "CUT.JPG", whole.substr(0, whole.size() / 3));
+  const Pnm ours = DumpPicture({}, dir / "CUT.JPG");
+  const Pnm want = ParsePnm(testing_support::ReadHostFile(dir / "REF.PPM"));
+  ASSERT_TRUE(ours.valid());
+  ASSERT_EQ(ours.width, 6000);
+  ASSERT_EQ(ours.height, 4000);
+  // The first 800 rows lie well inside the first third of the data.
+  const size_t top = size_t{6000} * 800 * 3;
+  EXPECT_GE(testing_support::Psnr(ours.pixels.data(), want.pixels.data(), top), 45.0);
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ namespace {
 namespace dos = platform::dos;
 
 constexpr uint8_t kSignature[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-constexpr uint32_t kMaxRowBytes = kInputBufferBytes;
 constexpr uint16_t kStopInflate = 100;
 constexpr uint32_t kTempWriteBytes = 32768;
 

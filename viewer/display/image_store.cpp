@@ -12,6 +12,7 @@
 #include "platform/memory/xms.h"
 #include "viewer/display/graphics.h"
 #include "viewer/display/image_text.h"
+#include "viewer/output/output_pipeline.h"
 #include "viewer/startup/option_variables.h"
 #include "viewer/startup/run_state.h"
 
@@ -170,7 +171,9 @@ void OpenImageWindow(uint16_t storedWidth, uint16_t storedHeight, uint16_t pixel
     common::MouseSoftReset();
     SetPanMouse();
   }
-  w.storeRowBytes = Even(uint32_t{w.storedWidth} * w.pixelBytes);
+  // The output stage delivers no longer rows; a longer one is not kept.
+  const uint32_t rowBytes = uint32_t{w.storedWidth} * w.pixelBytes;
+  w.storeRowBytes = rowBytes <= kMaxRowBytes ? Even(rowBytes) : 0;
   w.xmsRows = w.storedRows = 0;
   if (w.storeRowBytes != 0 && platform::dos::LargestFreeBytes() >= w.storeRowBytes) {
     w.windowRow = static_cast<uint8_t*>(platform::dos::AllocateBytes(w.storeRowBytes));

@@ -97,6 +97,7 @@ bool JpegChainProbe() {
 }
 
 bool JpegChainBegin() {
+  output.largeRows = jpeg.jpegWidth > kJpegConventionalWidth;
   if (!BeginOutput()) return false;
   decodeSteps.rowLoop = JpegRowLoop;
   const bool grey = jpeg.jpegComponents == 1;

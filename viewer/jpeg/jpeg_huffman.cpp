@@ -423,7 +423,7 @@ void JpegRefill() {
 bool JpegDataEndedEarly() { return entropy.endOfFile && !entropy.endOfImage; }
 
 void JpegBuildTables() {
-  jpeg.restartInterval = static_cast<uint16_t>(jpeg.restartInterval * jpeg.blocksPerMcu);
+  jpeg.restartInterval *= jpeg.blocksPerMcu;
   jpeg.restartCountdown = jpeg.restartInterval;
 
   entropy = EntropyState{};

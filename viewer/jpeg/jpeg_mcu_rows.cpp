@@ -1,5 +1,6 @@
 // MCU rows: JpegPrepare picks the routine for (sampling, output class) and
-// takes the work buffer and the row buffers from conventional memory; the
+// takes the work buffer and the row buffers from conventional memory (the
+// rows of frames wider than kJpegConventionalWidth from large blocks); the
 // routine (installed here, called by the viewer's fast path or the chain's row
 // loop once per MCU row) leaves rowsPerMcuRow finished rows in jpegRows;
 // JpegFinish gives the memory back. The colour classes live in
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "platform/dos/conventional_memory.h"
+#include "platform/memory/large_blocks.h"
 #include "viewer/jpeg/jpeg_colour.h"
 #include "viewer/jpeg/jpeg_huffman.h"
 #include "viewer/jpeg/jpeg_idct.h"
@@ -33,6 +35,9 @@ struct McuRowsModule {
   // row per MCU row; JpegPrepare starts every image at 0 (even), as the
   // first row of every other class.
   int eighthRowParity = 0;
+  // The row buffers are large blocks (the frame is wider than the
+  // conventional rows serve).
+  bool largeRows = false;
 };
 McuRowsModule mcuRows;
 
@@ -177,7 +182,8 @@ McuRowRoutine ChooseRoutine(uint8_t sampling, uint16_t outputClass) {
 
 void FreeAll() {
   for (uint8_t*& row : jpeg.jpegRows) {
-    if (row != nullptr) platform::dos::FreeBytes(row);
+    if (row != nullptr && mcuRows.largeRows) platform::memory::FreeLarge(row);
+    else if (row != nullptr) platform::dos::FreeBytes(row);
     row = nullptr;
   }
   if (jpeg.workBuffer != nullptr) platform::dos::FreeBytes(jpeg.workBuffer);
@@ -201,8 +207,11 @@ void JpegPrepare() {
     ok = jpeg.workBuffer != nullptr;
     const uint32_t rows = std::min<uint32_t>(jpeg.rowsPerMcuRow, 16);
     const uint32_t bytes = JpegRowBytes();
+    mcuRows.largeRows = jpeg.jpegWidth > kJpegConventionalWidth;
     for (uint32_t i = 0; ok && i < rows; ++i) {
-      if (platform::dos::LargestFreeBytes() >= bytes)
+      if (mcuRows.largeRows)
+        jpeg.jpegRows[i] = static_cast<uint8_t*>(platform::memory::AllocateLarge(bytes));
+      else if (platform::dos::LargestFreeBytes() >= bytes)
         jpeg.jpegRows[i] = static_cast<uint8_t*>(platform::dos::AllocateBytes(bytes));
       ok = jpeg.jpegRows[i] != nullptr;
     }

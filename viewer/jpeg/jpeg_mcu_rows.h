@@ -13,7 +13,9 @@ extern McuRowRoutine mcuRowRoutine;
 
 // After JpegStartScan, with jpegOutput set: chooses mcuRowRoutine for
 // (jpegSampling, jpegOutput) and allocates the work buffer and the row
-// buffers from conventional memory; failure frees all and sets kJpegNoMemory.
+// buffers from conventional memory, the row buffers of frames wider than
+// kJpegConventionalWidth from large blocks; failure frees all and sets
+// kJpegNoMemory.
 void JpegPrepare();
 // Frees the row buffers and the work buffer.
 void JpegFinish();
@@ -23,5 +25,8 @@ uint32_t JpegRowBytes();
 // Bytes per pixel of a jpegOutput class: 2 (hicolor), 3 (truecolor) or 1.
 uint16_t JpegPixelBytes(uint16_t jpegOutput);
 inline constexpr uint32_t kJpegWorkBufferBytes = 65408;
+// The widest frame whose row buffers come from conventional memory: the
+// widest the 16-bit decoder read. Wider rows would crowd the arena out.
+inline constexpr uint16_t kJpegConventionalWidth = 4000;
 
 }  // namespace viewer

@@ -75,8 +75,10 @@ struct JpegState {
   // order; Huffman tables at index 2 * number + class (0 DC, 1 AC).
   std::array<std::array<uint16_t, 64>, 4> quantTables{};
   std::array<HuffmanTable, 8> huffmanTables{};
-  uint16_t restartInterval = 0;  // MCUs from the file; blocks after the scan starts
-  uint16_t restartCountdown = 0;
+  // MCUs from the file; blocks after the scan starts (32 bits: a wide frame's
+  // interval of rows can pass 65535 blocks).
+  uint32_t restartInterval = 0;
+  uint32_t restartCountdown = 0;
   // The entropy-data buffer (the shared input buffer), unstuffed.
   uint8_t* jpegBuffer = nullptr;
   uint32_t jpegBufferSize = 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "viewer/jpeg/jpeg_huffman.h"
+#include "viewer/output/output_pipeline.h"
 
 namespace viewer {
 
@@ -21,8 +22,9 @@ namespace {
 namespace dos = platform::dos;
 
 constexpr uint32_t kStartSearchBytes = 2047;
-// Wider rows would not fit the work buffer of the MCU rows.
-constexpr uint16_t kMaxWidth = 4000;
+// The widest truecolor rows (three bytes a pixel, grey shown in truecolor
+// too) the output stage and the image store hold.
+constexpr uint16_t kMaxWidth = WidestRow(3);
 
 struct StreamState {
   uint8_t marker = 0;      // the marker code just read

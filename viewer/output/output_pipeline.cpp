@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos/conventional_memory.h"
+#include "platform/memory/large_blocks.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -136,6 +137,7 @@ bool OutputInit(uint8_t* inputBuffer) {
 void ClearPerFileOutputFlags() {
   output.scalingOn = false;
   output.hqPaletteReady = false;
+  output.largeRows = false;
 }
 
 void SetScaling(uint16_t maxWidth, uint16_t maxHeight) {
@@ -246,13 +248,18 @@ bool BeginOutput() {
                                   static_cast<uint32_t>(output.sourceWidth) * pixelBytes, uint32_t{16}});
   output.rowBuffers.fill(nullptr);
   output.rowBuffer = nullptr;
-  if (size > kInputBufferBytes) {
+  if (size > kMaxRowBytes) {
     EndOutput();
     return false;
   }
   output.rowBufferBytes = size;
+  output.rowBuffersLarge = output.largeRows;
   for (uint8_t*& buffer : output.rowBuffers) {
-    if (dos::LargestFreeBytes() < size || !(buffer = static_cast<uint8_t*>(dos::AllocateBytes(size)))) {
+    if (output.rowBuffersLarge)
+      buffer = static_cast<uint8_t*>(platform::memory::AllocateLarge(size));
+    else if (dos::LargestFreeBytes() >= size)
+      buffer = static_cast<uint8_t*>(dos::AllocateBytes(size));
+    if (buffer == nullptr) {
       EndOutput();
       return false;
     }
@@ -352,7 +359,8 @@ bool EndOutput() {
   }
   for (int i = kRowBuffers - 1; i >= 0; --i) {
     uint8_t*& buffer = output.rowBuffers[static_cast<size_t>(i)];
-    if (buffer) dos::FreeBytes(buffer);
+    if (buffer && output.rowBuffersLarge) platform::memory::FreeLarge(buffer);
+    else if (buffer) dos::FreeBytes(buffer);
     buffer = nullptr;
   }
   output.rowBuffer = nullptr;

@@ -9,9 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "viewer/decoders/image_input.h"
+
 namespace viewer {
 
 inline constexpr int kRowBuffers = 8;
+
+// The longest row in bytes the output stage carries (a row buffer holds no
+// more than the input buffer) and the image store keeps.
+inline constexpr uint32_t kMaxRowBytes = kInputBufferBytes;
+// The widest image whose rows of pixelBytes-byte pixels fit: 16382 pixels at
+// four bytes, 21842 at three.
+constexpr uint16_t WidestRow(uint32_t pixelBytes) { return static_cast<uint16_t>(kMaxRowBytes / pixelBytes); }
 
 using ShowRowsProc = bool (*)(uint16_t lastIndex);
 using StageProc = void (*)();
@@ -24,6 +33,11 @@ struct OutputState {
   uint16_t displayColours = 280;  // 16, 256, 271, 272 or 280
   std::array<uint8_t*, kRowBuffers> rowBuffers{};
   uint32_t rowBufferBytes = 0;
+  // Set by a begin routine before BeginOutput: the image's rows are wider
+  // than conventional memory serves (a JPEG frame wider than 4000 pixels), so
+  // the row buffers come from large blocks. Cleared for every file.
+  bool largeRows = false;
+  bool rowBuffersLarge = false;  // how BeginOutput took the row buffers
   uint8_t* rowBuffer = nullptr;
   uint16_t rowColumn = 0;
   uint16_t rowCount = 0;

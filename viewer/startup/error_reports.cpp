@@ -13,6 +13,7 @@
 #include "viewer/decoders/image_input.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/output/output_codes.h"
+#include "viewer/output/output_pipeline.h"
 #include "viewer/startup/run_state.h"
 
 namespace viewer {
@@ -71,6 +72,9 @@ void LineWarning(std::string_view path, int line, std::string_view message, std:
 
 namespace {
 
+// The JPEG decoder's width limit, as the line names it.
+static_assert(WidestRow(3) == 21842);
+
 struct ReasonText {
   NotShownReason reason;
   std::string_view text;
@@ -86,7 +90,7 @@ constexpr ReasonText kReasonTexts[] = {
     {NotShownReason::kArithmeticJpeg, "arithmetic-coded JPEG is not supported"},
     {NotShownReason::kJpegPrecision, "JPEG with more than 8 bits a sample is not supported"},
     {NotShownReason::kJpegComponents, "JPEG with other than 1 or 3 components is not supported"},
-    {NotShownReason::kJpegTooWide, "JPEG wider than 4000 pixels is not supported"},
+    {NotShownReason::kJpegTooWide, "JPEG wider than 21842 pixels is not supported"},
     {NotShownReason::kJpegSampling, "this JPEG chroma sampling is not supported"},
     {NotShownReason::kDamagedJpeg, "damaged JPEG"},
     {NotShownReason::kJpegEndsEarly, "JPEG data end early"},

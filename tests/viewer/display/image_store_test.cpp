@@ -137,6 +137,10 @@ TEST_F(Store, CapacityFillsExtendedThenExpandedMemory) {
       {300, 1024, 1024, 768, 1, 1024, 300, 768}, // the rest fits in EMS
       {0, 0, 640, 480, 4, 2560, 0, 0},
       {1000, 0, 3, 5, 3, 10, 5, 5},              // odd row lengths round up to even
+      {4000, 0, 21842, 100, 3, 65526, 62, 62},   // the widest truecolor row
+      {4000, 0, 16382, 10, 4, 65528, 10, 10},    // the widest four-byte row
+      {4000, 0, 21843, 10, 3, 0, 0, 0},          // longer rows are never kept
+      {4000, 0, 21846, 10, 3, 0, 0, 0},          // (this one's length wrapped to 2)
   };
   for (const auto& c : cases) {
     Reserve(c.xmsKb, c.emsKb);

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/dos/conventional_memory.h"
+#include "platform/memory/large_blocks.h"
 #include "support/decoder_fixture.h"
 #include "support/test_support.h"
 #include "support/thumbnail_files.h"
+#include "support/wide_photos.h"
 #include "viewer/decoders/decoder_registry.h"
 #include "viewer/jpeg/jpeg_stream.h"
 #include "viewer/decoders/format_chain.h"
@@ -141,6 +144,104 @@ TEST_F(JpegChain, GreyImages) {
   const double difference = DifferenceFromDjpeg(path, true);
   if (difference < 0) GTEST_SKIP() << "djpeg is missing";
   EXPECT_LT(difference, 2.0);
+}
+
+// The source rows the output stage keeps when it scales `source` rows to
+// `shown`: one each time the running sum passes the source size. Its
+// columns are the first one and the one after each of those positions.
+std::vector<uint32_t> KeptPositions(uint32_t source, uint32_t shown) {
+  std::vector<uint32_t> kept;
+  uint32_t accumulator = shown / 2;
+  for (uint32_t i = 0; i < source; ++i) {
+    accumulator += shown;
+    if (accumulator > source) accumulator -= source, kept.push_back(i);
+  }
+  return kept;
+}
+
+std::vector<uint32_t> KeptColumns(uint32_t source, uint32_t shown) {
+  if (shown == source) return KeptPositions(source, shown);
+  std::vector<uint32_t> kept = KeptPositions(source, shown);
+  kept.insert(kept.begin(), 0u - 1);
+  kept.pop_back();
+  for (uint32_t& column : kept) ++column;
+  return kept;
+}
+
+// Frames wider than 4000 pixels through the chain, whole and scaled to fit
+// (the path of a wide photo on a smaller screen), up to the widest frame:
+// djpeg's fast transform at the rows and columns the output stage keeps.
+TEST_F(JpegChain, WideFramesWholeAndScaled) {
+  const struct {
+    int width, height;
+    const char* options;
+    uint16_t fitWidth, fitHeight;  // 0: whole
+  } cases[] = {
+      {6000, 4000, "-sample 2x2", 0, 0},     {6000, 4000, "-sample 2x2", 1024, 768},
+      {6000, 4000, "-grayscale", 800, 600},  {21842, 40, "-sample 2x1", 0, 0},
+      {21842, 40, "-sample 1x1", 4000, 40},
+  };
+  int madeWidth = 0;
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.width) + " " + c.options + " fit " + std::to_string(c.fitWidth);
+    const std::string photo = dir / "PHOTO.PPM", path = dir / "WIDE.JPG", reference = dir / "REF.PNM";
+    const bool made = madeWidth == c.width || testing_support::MakePhoto(photo, c.width, c.height);
+    madeWidth = c.width;
+    if (!made || !testing_support::Cjpeg(photo, c.options, path) ||
+        !testing_support::DjpegFast(path, reference))
+      GTEST_SKIP() << "needs ImageMagick, netpbm, cjpeg and djpeg";
+    ASSERT_TRUE(Probe(ReadHostFile(path))) << label;
+    if (c.fitWidth != 0) SetScaling(c.fitWidth, c.fitHeight);
+    const uint32_t shownWidth = imageInfo.width, shownHeight = imageInfo.height;
+    ASSERT_TRUE(Decode(false)) << label;
+    const int channels = imageInfo.isGrey ? 1 : 3;
+    const std::string want = PnmPixels(ReadHostFile(reference));
+    ASSERT_EQ(want.size(), size_t(c.width) * c.height * channels) << label;
+    const std::vector<uint32_t> columns = KeptColumns(c.width, shownWidth), rows = KeptPositions(c.height, shownHeight);
+    ASSERT_EQ(columns.size(), shownWidth) << label;
+    ASSERT_EQ(rows.size(), shownHeight) << label;
+    std::vector<uint8_t> ours, theirs;
+    for (uint32_t y = 0; y < shownHeight; ++y) {
+      ASSERT_GE(shownRows[y].size(), size_t{shownWidth} * channels) << label << " row " << y;
+      for (uint32_t x = 0; x < shownWidth; ++x)
+        for (int k = 0; k < channels; ++k) {
+          ours.push_back(shownRows[y][size_t{x} * channels + k]);
+          theirs.push_back(static_cast<uint8_t>(want[(size_t{rows[y]} * c.width + columns[x]) * channels + k]));
+        }
+    }
+    EXPECT_GE(testing_support::Psnr(ours.data(), theirs.data(), ours.size()), 45.0) << label;
+  }
+}
+
+// Without large blocks for its rows a wide frame is refused by the begin
+// routine, the output stage's and the decoder's memory all given back.
+TEST_F(JpegChain, AWideFrameWithoutLargeBlocksIsRefusedAndFreesAll) {
+  const std::string photo = dir / "PHOTO.PPM", path = dir / "WIDE.JPG";
+  if (!testing_support::MakePhoto(photo, 6000, 16) || !testing_support::Cjpeg(photo, "-sample 2x2", path))
+    GTEST_SKIP() << "needs ImageMagick and cjpeg";
+  namespace memory = platform::memory;
+  for (const uint64_t spare : {uint64_t{4096}, uint64_t{8} * 18000 + 4096, uint64_t{64} << 20}) {
+    SCOPED_TRACE(spare);
+    void* held = memory::AllocateLarge(memory::kLargeBlockLimit - memory::LargeBytesInUse() - spare);
+    ASSERT_NE(held, nullptr);
+    const uint32_t conventional = platform::dos::LargestFreeBytes();
+    ASSERT_TRUE(Probe(ReadHostFile(path)));
+    output.byteOrderBgr = true;
+    imageInfo.outputMode = 5;
+    const bool begun = decodeSteps.beginDecode();
+    EXPECT_EQ(begun, spare == uint64_t{64} << 20);
+    if (begun) {
+      output.showRows = CaptureRows;
+      shownRows.assign(imageInfo.height, {});
+      decodeSteps.runDecode();
+      EXPECT_EQ(shownRows.back().size(), output.outBytesPerRow);
+    }
+    EndOutput();
+    CloseImageFile();
+    EXPECT_EQ(memory::LargeBytesInUse(), memory::kLargeBlockLimit - spare);
+    EXPECT_EQ(platform::dos::LargestFreeBytes(), conventional);
+    memory::FreeLarge(held);
+  }
 }
 
 // A JPEG stream behind leading data is the file's picture only when no

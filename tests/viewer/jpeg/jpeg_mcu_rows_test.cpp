@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/dos/conventional_memory.h"
+#include "platform/memory/large_blocks.h"
 #include "support/test_support.h"
+#include "support/wide_photos.h"
 #include "viewer/jpeg/jpeg_colour.h"
 #include "viewer/jpeg/jpeg_idct.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
@@ -399,6 +401,115 @@ TEST_F(JpegMcuRows, PreviewsFromTheFullDecode) {
                 << label << " at " << x << "," << y;
       }
     }
+  }
+}
+
+// Every class of a frame wider than 4000 pixels gives on its left 4000
+// columns the bytes of the same class on the frame cropped there (jpegtran
+// keeps the coefficients, the crop ends on an MCU boundary), and writes
+// every pixel of its whole rows: the chunks, the packers' tails and the
+// previews know nothing of the width.
+TEST_F(JpegMcuRows, EveryClassOfAWideFrameMatchesItsLeftPart) {
+  std::vector<uint8_t> map(32768);
+  for (uint32_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+  const struct {
+    Options options;
+    bool colour;
+  } classes[] = {
+      {{.outputClass = 0}, false},
+      {{.outputClass = 1}, false},
+      {{.outputClass = 2}, false},
+      {{.outputClass = 3}, true},
+      {{.outputClass = 4}, true},
+      {{.outputClass = 4, .dither = true, .sixteen = true}, true},
+      {{.outputClass = 5}, true},
+      {{.outputClass = 5, .blueFirst = false}, true},
+      {{.outputClass = 6}, false},
+      {{.outputClass = 11, .map = map.data()}, true},
+  };
+  for (const int width : {6000, 21842}) {
+    const std::string photo = dir / "photo.ppm";
+    if (!testing_support::MakePhoto(photo, width, 40)) GTEST_SKIP() << "needs ImageMagick and netpbm";
+    for (const char* sampling : {"-sample 2x2", "-sample 2x1", "-sample 1x1", "-grayscale"}) {
+      const std::string wide = dir / "wide.jpg", left = dir / "left.jpg";
+      if (!testing_support::Cjpeg(photo, sampling, wide) ||
+          !testing_support::RunTool("jpegtran -crop 4000x40+0+0 -outfile '" + left + "' '" + wide + "'"))
+        GTEST_SKIP() << "needs cjpeg and jpegtran";
+      for (const auto& k : classes) {
+        if (k.colour && std::string(sampling) == "-grayscale") continue;
+        const std::string label = std::to_string(width) + " " + sampling + " class " +
+                                  std::to_string(k.options.outputClass);
+        Options zeros = k.options, ones = k.options;
+        zeros.sentinel = 0x00, ones.sentinel = 0xFF;
+        const Decoded got = Decode(wide, zeros), other = Decode(wide, ones), want = Decode(left, k.options);
+        ASSERT_EQ(got.error, kJpegOk) << label;
+        ASSERT_EQ(want.error, kJpegOk) << label;
+        ASSERT_EQ(got.width, width) << label;
+        ASSERT_EQ(want.width, 4000) << label;
+        ASSERT_EQ(got.rows.size(), want.rows.size()) << label;
+        const uint16_t c = k.options.outputClass;
+        const uint32_t bytes = c == 0 ? 4000 / 8 : c == 6 ? 4000 / 4 : BytesPerPixel(c) * 4000;
+        // Over different sentinels: every byte of the whole row is written.
+        const uint32_t used = c == 0 ? got.blocksPerRow : c == 6 ? 2u * got.blocksPerRow : got.rowBytes - 1;
+        for (size_t y = 0; y < got.rows.size(); ++y) {
+          ASSERT_EQ(0, std::memcmp(got.Row(y), want.Row(y), bytes)) << label << " row " << y;
+          ASSERT_EQ(0, std::memcmp(got.Row(y), other.Row(y), used)) << label << " row " << y;
+        }
+      }
+    }
+  }
+}
+
+// Frames up to 4000 pixels wide take their rows from conventional memory as
+// before (a shortage there refuses them); wider frames take them from large
+// blocks, whose shortage refuses them the same way, everything given back.
+TEST_F(JpegMcuRows, RowsOfWideFramesComeFromLargeBlocks) {
+  const std::string narrow = dir / "narrow.jpg", wide = dir / "wide.jpg";
+  Encode(narrow, 4000, 16, 1, 1, 1, 75, std::vector<uint8_t>(4000 * 16, 90));
+  Encode(wide, 4008, 16, 1, 1, 1, 75, std::vector<uint8_t>(4008 * 16, 90));
+  namespace memory = platform::memory;
+  struct Case {
+    const std::string* path;
+    bool largeHeld;  // large blocks all but used up
+    uint16_t error;
+  };
+  const Case cases[] = {{&narrow, false, kJpegNoMemory}, {&wide, false, kJpegOk}, {&wide, true, kJpegNoMemory}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.path + (c.largeHeld ? " large blocks used up" : ""));
+    testing_support::WriteHostFile(dir / "T.JPG", testing_support::ReadHostFile(*c.path));
+    platform::dos::InitConventionalMemory(200);
+    auto* input = static_cast<uint8_t*>(platform::dos::AllocateBytes(kInputBufferBytes));
+    ASSERT_NE(input, nullptr);
+    // Room for the work buffer and two 4000-pixel rows of the eight.
+    void* filler = platform::dos::AllocateBytes(platform::dos::LargestFreeBytes() - (65408 + 16 + 2 * 4001));
+    ASSERT_NE(filler, nullptr);
+    void* held = c.largeHeld ? memory::AllocateLarge(memory::kLargeBlockLimit - memory::LargeBytesInUse() - 4096)
+                             : nullptr;
+    JpegInit(input, kInputBufferBytes);
+    JpegOpen("C:\\T.JPG");
+    JpegReadHeaders();
+    JpegStartScan();
+    ASSERT_EQ(jpeg.jpegError, kJpegOk);
+    jpeg.jpegOutput = 2;
+    const uint32_t conventionalBefore = platform::dos::LargestFreeBytes();
+    const uint64_t largeBefore = memory::LargeBytesInUse();
+    JpegPrepare();
+    EXPECT_EQ(jpeg.jpegError, c.error);
+    if (c.error == kJpegOk) {
+      EXPECT_EQ(memory::LargeBytesInUse() - largeBefore, 8u * JpegRowBytes());
+      mcuRowRoutine();
+      EXPECT_EQ(jpeg.jpegRows[7][4007], jpeg.jpegRows[0][0]);
+    } else {
+      EXPECT_EQ(jpeg.workBuffer, nullptr);
+      for (uint8_t* row : jpeg.jpegRows) EXPECT_EQ(row, nullptr);
+    }
+    JpegFinish();
+    EXPECT_EQ(platform::dos::LargestFreeBytes(), conventionalBefore);
+    EXPECT_EQ(memory::LargeBytesInUse(), largeBefore);
+    JpegClose();
+    memory::FreeLarge(held);
+    platform::dos::FreeBytes(filler);
+    platform::dos::FreeBytes(input);
   }
 }
 

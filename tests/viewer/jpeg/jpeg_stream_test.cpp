@@ -108,7 +108,10 @@ TEST_F(JpegStream, MarkerRulesOfBothPasses) {
 TEST_F(JpegStream, FrameLimitsAndSamplings) {
   const std::vector<PassCase> cases = {
       {"width 4000", GreyFile(4000, 8), 0, 0},
-      {"width 4001", GreyFile(4001, 8), 3, 3},
+      {"width 4001", GreyFile(4001, 8), 0, 0},
+      {"width 21842: the widest truecolor row", GreyFile(21842, 8), 0, 0},
+      {"width 21843", GreyFile(21843, 8), 3, 3},
+      {"width 65500", GreyFile(65500, 65500), 3, 3},
       {"width 0", GreyFile(0, 8), 3, 3},
       {"height 0", GreyFile(16, 0), 3, 3},
       {"12-bit samples", Soi() + Tables() + Sof(0xC0, 16, 8, Grey(), 12) + GreyScan(), 3, 3},
@@ -133,6 +136,17 @@ TEST_F(JpegStream, FrameLimitsAndSamplings) {
   }
 }
 
+// The width limit is the widest truecolor row of the output stage; what is
+// wider is refused for its width, whatever its height.
+TEST_F(JpegStream, WidthsPastTheWidestRowAreRefusedForTheirWidth) {
+  for (int height : {8, 65500}) {
+    EXPECT_EQ(ReadHeaders(GreyFile(21843, height)), kJpegUnsupported) << height;
+    EXPECT_EQ(jpeg.refusal, kRefusedWidth) << height;
+  }
+  EXPECT_EQ(ReadHeaders(GreyFile(21842, 65500)), kJpegOk);
+  EXPECT_EQ(jpeg.jpegWidth, 21842);
+}
+
 TEST_F(JpegStream, FrameGeometry) {
   struct Case {
     std::vector<FrameComponent> components;
@@ -145,7 +159,9 @@ TEST_F(JpegStream, FrameGeometry) {
       {Colour(0x11), 17, 3, 3, 3, 8},
       {Colour(0x21), 17, 1, 2, 4, 8},
       {Colour(0x22), 17, 2, 2, 4, 16},
+      {Colour(0x11), 21842, 3, 2731, 2731, 8},
       {Colour(0x22), 4000, 2, 250, 500, 16},
+      {Colour(0x22), 21842, 2, 1366, 2732, 16},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(ReadHeaders(Soi() + Tables() + Sof(0xC0, c.width, 20, c.components) + ColourScan()), 0);

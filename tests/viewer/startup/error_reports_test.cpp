@@ -59,7 +59,7 @@ TEST_F(NotShown, EachKindOfFileHasItsReason) {
       {"HIER.JPG", PhotoWith(kFrameMarker, {0xC5}), NotShownReason::kHierarchicalJpeg},
       {"ARITH.JPG", PhotoWith(kFrameMarker, {0xC9}), NotShownReason::kArithmeticJpeg},
       {"TWELVE.JPG", PhotoWith(kPrecision, {12}), NotShownReason::kJpegPrecision},
-      {"WIDE.JPG", PhotoWith(kWidth, {0x0F, 0xA1}), NotShownReason::kJpegTooWide},
+      {"WIDE.JPG", PhotoWith(kWidth, {0x55, 0x53}), NotShownReason::kJpegTooWide},
       {"TWO.JPG", PhotoWith(kComponents, {2}), NotShownReason::kJpegComponents},
       {"SAMPLE.JPG", PhotoWith(kFirstSampling, {0x12}), NotShownReason::kJpegSampling},
       {"EOI.JPG", Photo().substr(0, kFrameMarker - 1) + "\xFF\xD9", NotShownReason::kDamagedJpeg},

@@ -234,6 +234,9 @@ const BoxCase kBoxCases[] = {
     {"TALL.PGM", 278, 85, 138, 75, 128, 0},    // 600x1024
     {"WIDE.PGM", 0, 640, 135, 630, 125, 6},    // 3000x500: x would wrap
     {"HIGH.PGM", 253, 135, 475, 125, 465, 0},  // 1000x4000: below the screen
+    {"PHONE.JPG", 63, 514, 388, 504, 378, 0},  // 4032x3024: wider than 4000
+    {"CAMERA.JPG", 0, 640, 475, 630, 465, 0},  // 6000x4000, grey
+    {"WIDEST.JPG", 0, 640, 22, 630, 12, 6},    // 21842x48: the widest frame
 };
 
 TEST_P(PreviewScreen, BoxesAndPicturesOfEverySizeRule) {
@@ -245,6 +248,9 @@ TEST_P(PreviewScreen, BoxesAndPicturesOfEverySizeRule) {
   testing_support::WriteHostFile(dir / "TALL.PGM", Pgm(600, 1024));
   testing_support::WriteHostFile(dir / "WIDE.PGM", Pgm(3000, 500));
   testing_support::WriteHostFile(dir / "HIGH.PGM", Pgm(1000, 4000));
+  ASSERT_TRUE(WriteJpeg("PHONE.JPG", 4032, 3024));
+  ASSERT_TRUE(WriteJpeg("CAMERA.JPG", 6000, 4000, true));
+  ASSERT_TRUE(WriteJpeg("WIDEST.JPG", 21842, 48));
 
   for (const BoxCase& c : kBoxCases) {
     SCOPED_TRACE(c.name);
