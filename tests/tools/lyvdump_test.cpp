@@ -844,7 +844,10 @@ TEST_F(LyvDump, FramesPastTheWidestRowAreRefusedAndCutWideFilesDecode) {
 
   const std::string whole = testing_support::ReadHostFile(dir / "PHOTO.JPG");
   testing_support::WriteHostFile(dir / "CUT.JPG", whole.substr(0, whole.size() / 3));
-  const Pnm ours = DumpPicture({}, dir / "CUT.JPG");
+  const RunResult cut = Dump({dir / "CUT.JPG", dir / "OUT.PPM"});
+  EXPECT_EQ(cut.exitCode, 4) << cut.err;
+  EXPECT_EQ(cut.err, "lyvdump: " + dir / "CUT.JPG" + ": warning: the data end early\n");
+  const Pnm ours = ParsePnm(testing_support::ReadHostFile(dir / "OUT.PPM"));
   const Pnm want = ParsePnm(testing_support::ReadHostFile(dir / "REF.PPM"));
   ASSERT_TRUE(ours.valid());
   ASSERT_EQ(ours.width, 6000);
