@@ -183,7 +183,9 @@ void SetScaling(uint16_t maxWidth, uint16_t maxHeight) {
       previous = i;
     }
   }
-  output.rowAccumulator = static_cast<uint16_t>(output.shownHeight / 2);
+  // Half the shown height, but at least 1: a single shown row would never be
+  // reached from 0 (the last source row is kept).
+  output.rowAccumulator = static_cast<uint16_t>(std::max(output.shownHeight / 2, 1));
 }
 
 bool BeginOutput() {

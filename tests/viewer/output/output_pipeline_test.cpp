@@ -244,6 +244,25 @@ TEST_F(OutputPipeline, FlatImageFittedToTheScreenEndsAfterItsOneRow) {
   EXPECT_EQ(recorder.groups[0].n, 0);
 }
 
+// One shown row out of many is a real one, the last, not a row the
+// accumulator never reached; one column is the first.
+TEST_F(OutputPipeline, ASingleShownRowOrColumnIsTheLastOfTheSource) {
+  Image(4000, 6, 280, 5);
+  SetScaling(640, 480);
+  ASSERT_TRUE(Decode(TrueRowLoop));
+  ASSERT_EQ(output.shownHeight, 1);
+  ASSERT_EQ(recorder.groups.size(), 1u);
+  ASSERT_EQ(recorder.groups[0].n, 0);
+  EXPECT_EQ(SourceRowOf(recorder.groups[0].rows[0], 0), 5);
+  recorder = Recorder{};
+  Image(6, 4000, 280, 5);
+  SetScaling(640, 480);
+  ASSERT_TRUE(Decode(TrueRowLoop));
+  ASSERT_EQ(output.shownWidth, 1);
+  ASSERT_FALSE(recorder.groups.empty());
+  EXPECT_EQ(SourceColumnOf(recorder.groups[0].rows[0], 0), 0);
+}
+
 struct PreviewGroupCase {
   uint16_t height;
   std::vector<uint16_t> ns;
