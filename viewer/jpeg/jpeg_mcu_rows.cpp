@@ -18,6 +18,7 @@
 #include "viewer/jpeg/jpeg_colour.h"
 #include "viewer/jpeg/jpeg_huffman.h"
 #include "viewer/jpeg/jpeg_idct.h"
+#include "viewer/jpeg/jpeg_progressive.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/output/dither_tables.h"
 
@@ -216,6 +217,7 @@ void JpegPrepare() {
 
 void JpegFinish() {
   FreeAll();
+  ProgressiveRelease();
   mcuRowRoutine = NoMcuRow;
 }
 
