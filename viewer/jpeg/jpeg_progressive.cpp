@@ -1,8 +1,10 @@
 // Progressive JPEG. The first MCU-row call decodes every scan into the
-// coefficient image (int16 per coefficient, natural order, each component's
+// coefficient image (int16 per coefficient in zigzag order, each component's
 // blocks padded to whole MCUs, taken from the large blocks); then each call
-// hands out dequantised blocks exactly as the baseline block decoder stores
-// them, so the routines, classes and previews after it are the baseline's.
+// hands out dequantised blocks in natural order exactly as the baseline
+// block decoder stores them, so the routines, classes and previews after it
+// are the baseline's. Zigzag order keeps a band contiguous: a refinement
+// finds the nonzero coefficients it must refine from one 64-bit mask.
 //
 // The entropy data is read raw through the entropy-data buffer: the bit
 // reader removes stuffing itself and stops at a marker (zero bits from
@@ -21,6 +23,10 @@
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/jpeg/jpeg_stream.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace viewer {
 namespace {
 
@@ -34,7 +40,7 @@ struct ComponentImage {
   int16_t* blocks = nullptr;       // block (row, column) at 64 * (row * stride + column)
   uint32_t stride = 0, rows = 0;   // the padded grid: mcusPerRow * h by mcuRows * v
   uint32_t width = 0, height = 0;  // the blocks a scan of this component alone covers
-  std::array<uint16_t, 64> quant{};  // natural order, from the table current at its first scan
+  std::array<uint16_t, 64> quant{};  // zigzag order, from the table current at its first scan
   bool quantLatched = false;
   std::array<int8_t, 64> stage{};  // per coefficient: Al of its last scan, -1 before the first
 };
@@ -134,7 +140,7 @@ inline bool HasFF(uint64_t x) {
 }
 
 // At least 32 bits: a code of up to 16 bits and a value of up to 16.
-inline void Ensure(Reader& r) {
+[[gnu::always_inline]] inline void Ensure(Reader& r) {
   if (r.count >= 32) return;
   if (!r.atMarker && r.pos + 8 <= r.end) {
     uint64_t raw;
@@ -212,7 +218,7 @@ bool Restart(Reader& r, Scan& scan) {
   return true;
 }
 
-void DcFirst(Reader& r, Scan& scan, int slot, int16_t* block) {
+[[gnu::always_inline]] inline void DcFirst(Reader& r, Scan& scan, int slot, int16_t* block) {
   Ensure(r);
   const int s = DecodeHuffmanSymbol(r, *scan.dc[slot]);
   const int32_t difference = s == 0 ? 0 : ReceiveExtendBits(r, std::min(s, 16));
@@ -221,12 +227,12 @@ void DcFirst(Reader& r, Scan& scan, int slot, int16_t* block) {
   block[0] = static_cast<int16_t>(static_cast<uint16_t>(value << scan.low));
 }
 
-void DcRefine(Reader& r, Scan& scan, int, int16_t* block) {
+[[gnu::always_inline]] inline void DcRefine(Reader& r, Scan& scan, int, int16_t* block) {
   Ensure(r);
   if (ReceiveBits(r, 1) != 0) block[0] = static_cast<int16_t>(block[0] | (1 << scan.low));
 }
 
-void AcFirst(Reader& r, Scan& scan, int, int16_t* block) {
+[[gnu::always_inline]] inline void AcFirst(Reader& r, Scan& scan, int, int16_t* block) {
   if (scan.endOfBandRun > 0) {
     --scan.endOfBandRun;
     return;
@@ -239,8 +245,8 @@ void AcFirst(Reader& r, Scan& scan, int, int16_t* block) {
     if (s != 0) {
       k += run;
       const int32_t v = ReceiveExtendBits(r, s);
-      // A run past the band lands within kZigzagPosition's 80 entries.
-      block[kZigzagPosition[k]] = static_cast<int16_t>(static_cast<uint32_t>(v) << scan.low);
+      // A run past the end stores at the last coefficient, as in a baseline block.
+      block[std::min(k, 63)] = static_cast<int16_t>(static_cast<uint32_t>(v) << scan.low);
     } else if (run == 15) {
       k += 15;
     } else {
@@ -250,23 +256,62 @@ void AcFirst(Reader& r, Scan& scan, int, int16_t* block) {
   }
 }
 
-// One more bit of a coefficient already nonzero: away from zero.
-inline void RefineNonzero(Reader& r, int16_t& coefficient, int16_t plus, int16_t minus) {
-  Ensure(r);
-  if (ReceiveBits(r, 1) != 0 && (coefficient & plus) == 0)
-    coefficient = static_cast<int16_t>(coefficient + (coefficient >= 0 ? plus : minus));
+// Bit i set: coefficient i (zigzag) of the block is not zero.
+inline uint64_t NonzeroMask(const int16_t* block) {
+#if defined(__SSE2__)
+  uint64_t zeros = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 4; ++i) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+    const __m128i packed = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    zeros |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(packed))} << (16 * i);
+  }
+  return ~zeros;
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= uint64_t{block[i] != 0} << i;
+  return mask;
+#endif
 }
 
-void AcRefine(Reader& r, Scan& scan, int, int16_t* block) {
+// Coefficients from..to (to < 64) as a mask; empty when from > to.
+inline uint64_t Band(int from, int to) {
+  if (from > to) return 0;
+  const uint64_t upTo = to == 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
+  return upTo & (~uint64_t{0} << from);
+}
+
+// One more bit for each nonzero coefficient of the mask, in order: a 1 moves
+// a coefficient whose bit is still clear away from zero.
+[[gnu::always_inline]] inline void RefineNonzero(Reader& r, int16_t* block, uint64_t mask, int16_t plus, int16_t minus) {
+  while (mask != 0) {
+    // Up to 32 coefficients per fill of the bit buffer.
+    Ensure(r);
+    for (int n = 0; n < 32 && mask != 0; ++n) {
+      const int i = __builtin_ctzll(mask);
+      mask &= mask - 1;
+      const int one = static_cast<int>(r.bits >> 63);
+      ConsumeBits(r, 1);
+      const int coefficient = block[i];
+      const int apply = one & static_cast<int>((coefficient & plus) == 0);
+      const int step = coefficient >= 0 ? plus : minus;
+      block[i] = static_cast<int16_t>(coefficient + (step & -apply));
+    }
+  }
+}
+
+[[gnu::always_inline]] inline void AcRefine(Reader& r, Scan& scan, int, int16_t* block) {
   const int16_t plus = static_cast<int16_t>(1 << scan.low);
   const int16_t minus = static_cast<int16_t>(-plus);
+  const uint64_t nonzero = NonzeroMask(block);
   int k = scan.start;
   if (scan.endOfBandRun == 0) {
     const HuffmanTable& table = *scan.ac;
-    for (; k <= scan.end; ++k) {
+    while (k <= scan.end) {
       Ensure(r);
       const int rs = DecodeHuffmanSymbol(r, table);
-      int run = rs >> 4;
+      const int run = rs >> 4;
       int16_t value = 0;
       if ((rs & 15) != 0) {
         // The size is 1: a new coefficient of +-1 << Al.
@@ -275,24 +320,18 @@ void AcRefine(Reader& r, Scan& scan, int, int16_t* block) {
         scan.endOfBandRun = static_cast<int32_t>((1u << run) + ReceiveBits(r, run));
         break;
       }
-      // Skip run zero coefficients, refining the nonzero ones passed.
-      while (k <= scan.end) {
-        int16_t& coefficient = block[kZigzagPosition[k]];
-        if (coefficient != 0) {
-          RefineNonzero(r, coefficient, plus, minus);
-        } else if (--run < 0) {
-          break;
-        }
-        ++k;
-      }
-      if (value != 0) block[kZigzagPosition[k]] = value;
+      // The new coefficient (or the end of a run of sixteen) is the zero
+      // coefficient run + 1 from here; the nonzero ones passed are refined.
+      uint64_t zeros = ~nonzero & Band(k, scan.end);
+      for (int i = 0; i < run && zeros != 0; ++i) zeros &= zeros - 1;
+      const int target = zeros != 0 ? __builtin_ctzll(zeros) : scan.end + 1;
+      RefineNonzero(r, block, nonzero & Band(k, target - 1), plus, minus);
+      if (value != 0 && target <= scan.end) block[target] = value;
+      k = target + 1;
     }
   }
   if (scan.endOfBandRun > 0) {
-    for (; k <= scan.end; ++k) {
-      int16_t& coefficient = block[kZigzagPosition[k]];
-      if (coefficient != 0) RefineNonzero(r, coefficient, plus, minus);
-    }
+    RefineNonzero(r, block, nonzero & Band(k, scan.end), plus, minus);
     --scan.endOfBandRun;
   }
 }
@@ -303,7 +342,14 @@ using BlockDecoder = void (*)(Reader&, Scan&, int, int16_t*);
 // over its own blocks, several interleaved MCU by MCU; restarts between the
 // intervals. Stops when the data ran out (bits taken from the padding).
 template <BlockDecoder kDecode>
-void RunScan(Reader& r, Scan& scan) {
+[[gnu::noinline]] void RunScan(Reader& caller, Scan& scan) {
+  // The reader in locals for the whole scan.
+  Reader r = caller;
+  struct Back {
+    Reader& to;
+    const Reader& from;
+    ~Back() { to = from; }
+  } back{caller, r};
   const uint32_t interval = jpeg.restartInterval;
   uint32_t countdown = interval;
   auto next = [&]() {
@@ -367,7 +413,7 @@ void LatchQuant(int index) {
   ComponentImage& c = progressive.components[index];
   if (c.quantLatched) return;
   const std::array<uint16_t, 64>& table = jpeg.quantTables[jpeg.frameComponents[index].quantTable & 3];
-  for (int k = 0; k < 64; ++k) c.quant[kZigzagPosition[k]] = table[k];
+  c.quant = table;
   c.quantLatched = true;
 }
 
@@ -448,7 +494,7 @@ void Layout() {
   }
 }
 
-void DecodeAll(bool lumaOnly, bool dcOnly) {
+[[gnu::noinline]] void DecodeAll(bool lumaOnly, bool dcOnly) {
   Layout();
   progressive.image = static_cast<int16_t*>(platform::memory::AllocateLarge(ProgressiveImageBytes()));
   if (progressive.image == nullptr) {
@@ -480,9 +526,15 @@ void DecodeAll(bool lumaOnly, bool dcOnly) {
   FrameSlots();
 }
 
+// A block as the baseline decoder stores it: natural order, each nonzero
+// coefficient times its multiplier.
 inline void Dequantise(int16_t* out, const int16_t* coefficients, const uint16_t* quant) {
-  for (int n = 0; n < 64; ++n)
-    out[n] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(coefficients[n]) * uint32_t{quant[n]}));
+  std::memset(out, 0, 64 * sizeof(int16_t));
+  for (uint64_t mask = NonzeroMask(coefficients); mask != 0; mask &= mask - 1) {
+    const int k = __builtin_ctzll(mask);
+    out[kZigzagPosition[k]] =
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(coefficients[k]) * uint32_t{quant[k]}));
+  }
 }
 
 }  // namespace
