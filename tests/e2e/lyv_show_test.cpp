@@ -8,6 +8,7 @@
 
 #include "support/test_support.h"
 #include "support/thumbnail_files.h"
+#include "support/tool_images.h"
 
 namespace {
 
@@ -162,6 +163,29 @@ TEST_F(LyvShow, FilesWithAJpegThumbnailInsideShowTheirOwnPicture) {
     result = RunLyv({"/I-", "/In", "/6", "/K", "C:\\PLAIN"}, env);
     EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
     EXPECT_TRUE(ReadHostFile(thumbnailShot) == ReadHostFile(plainShot)) << c.name;
+  }
+}
+
+// A progressive JPEG (jpegtran's lossless twin of the sample photo, under
+// the same name) gives the screen of the baseline file, in a truecolor, a
+// 256-colour and a 16-colour mode.
+TEST_F(LyvShow, AProgressiveJpegShowsAsItsBaselineTwin) {
+  if (!testing_support::HaveTool("jpegtran")) GTEST_SKIP() << "jpegtran is missing";
+  const std::string baseline = ReadHostFile(dir / "PHOTO.JPG");
+  ASSERT_TRUE(testing_support::RunTool("jpegtran -progressive -outfile '" + (dir / "PROG.JPG") + "' '" +
+                                       (dir / "PHOTO.JPG") + "'"));
+  const std::string progressive = ReadHostFile(dir / "PROG.JPG");
+  for (const char* mode : {"/6", "/3", "/0"}) {
+    std::string shots[2];
+    for (int i = 0; i < 2; ++i) {
+      testing_support::WriteHostFile(dir / "PHOTO.JPG", i == 0 ? baseline : progressive);
+      env["LYV_SNAPSHOT"] = dir / "shot.png";
+      auto result = RunLyv({"/I-", mode, "/K", "C:\\PHOTO.JPG"}, env);
+      EXPECT_EQ(result.exitCode, 0) << mode << result.err;
+      shots[i] = ReadHostFile(dir / "shot.png");
+    }
+    EXPECT_FALSE(shots[0].empty());
+    EXPECT_TRUE(shots[0] == shots[1]) << mode;
   }
 }
 

@@ -472,6 +472,8 @@ void JpegStartScan() {
     }
     if (!JpegReadScanHeader(false)) return;
     ProgressiveBegin(position);
+    // The block decoder's state starts empty, as for any scan.
+    if (jpeg.jpegError == kJpegOk) JpegBuildTables();
     return;
   }
   // A colour scan must name all three components: the MCU rows decode
