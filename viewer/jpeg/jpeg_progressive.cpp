@@ -46,7 +46,7 @@ struct ComponentImage {
 };
 
 struct ProgressiveState {
-  int16_t* image = nullptr;
+  int16_t* image = nullptr;  // the first component's blocks: null while nothing is decoded
   std::array<ComponentImage, 3> components{};
   uint32_t mcuRows = 0;
   bool decoded = false;
@@ -496,19 +496,22 @@ void Layout() {
 
 [[gnu::noinline]] void DecodeAll(bool lumaOnly, bool dcOnly) {
   Layout();
-  progressive.image = static_cast<int16_t*>(platform::memory::AllocateLarge(ProgressiveImageBytes()));
-  if (progressive.image == nullptr) {
-    jpeg.jpegError = kJpegNoMemory;
-    return;
-  }
-  int16_t* next = progressive.image;
+  // One large block per component: blocks of a photo's size are then taken
+  // again from what the last image gave back.
   for (int i = 0; i < jpeg.jpegComponents; ++i) {
     ComponentImage& c = progressive.components[i];
-    c.blocks = next;
-    next += static_cast<size_t>(c.stride) * c.rows * 64;
+    c.blocks = static_cast<int16_t*>(platform::memory::AllocateLarge(uint64_t{c.stride} * c.rows * 128));
     c.stage.fill(-1);
     c.quantLatched = false;
+    if (c.blocks == nullptr) {
+      // The rows come out blank; the decoding is not tried again.
+      ProgressiveRelease();
+      progressive.decoded = true;
+      jpeg.jpegError = kJpegNoMemory;
+      return;
+    }
   }
+  progressive.image = progressive.components[0].blocks;
   jpeg.huffmanTables = progressive.huffman;
   jpeg.quantTables = progressive.quant;
   jpeg.restartInterval = progressive.restartInterval;
@@ -558,7 +561,10 @@ void ProgressiveBegin(uint32_t scanStart) {
 }
 
 void ProgressiveRelease() {
-  if (progressive.image != nullptr) platform::memory::FreeLarge(progressive.image);
+  for (ComponentImage& c : progressive.components) {
+    platform::memory::FreeLarge(c.blocks);
+    c.blocks = nullptr;
+  }
   progressive.image = nullptr;
   progressive.decoded = false;
   progressive.nextMcu = 0;
