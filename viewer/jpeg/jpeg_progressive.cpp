@@ -1,6 +1,7 @@
 // Progressive JPEG. The first MCU-row call decodes every scan into the
 // coefficient image (int16 per coefficient in zigzag order, each component's
-// blocks padded to whole MCUs, taken from the large blocks); then each call
+// blocks padded to whole MCUs, the DC coefficients apart, taken from the
+// large blocks); then each call
 // hands out dequantised blocks in natural order exactly as the baseline
 // block decoder stores them, so the routines, classes and previews after it
 // are the baseline's. Zigzag order keeps a band contiguous: a refinement
@@ -38,6 +39,7 @@ constexpr int kMaxApproximation = 13;
 
 struct ComponentImage {
   int16_t* blocks = nullptr;       // block (row, column) at 64 * (row * stride + column)
+  int16_t* dc = nullptr;           // its DC coefficient apart, at row * stride + column
   uint32_t stride = 0, rows = 0;   // the padded grid: mcusPerRow * h by mcuRows * v
   uint32_t width = 0, height = 0;  // the blocks a scan of this component alone covers
   std::array<uint16_t, 64> quant{};  // zigzag order, from the table current at its first scan
@@ -341,7 +343,9 @@ using BlockDecoder = void (*)(Reader&, Scan&, int, int16_t*);
 // Every block of the scan in its order: a component alone block by block
 // over its own blocks, several interleaved MCU by MCU; restarts between the
 // intervals. Stops when the data ran out (bits taken from the padding).
-template <BlockDecoder kDecode>
+// A DC scan works on the DC coefficients kept apart (kDc), which keeps its
+// memory traffic to two bytes a block.
+template <BlockDecoder kDecode, bool kDc>
 [[gnu::noinline]] void RunScan(Reader& caller, Scan& scan) {
   // The reader in locals for the whole scan.
   Reader r = caller;
@@ -367,7 +371,7 @@ template <BlockDecoder kDecode>
       int16_t* line = c.blocks + static_cast<size_t>(row) * c.stride * 64;
       for (uint32_t column = 0; column < c.width; ++column) {
         if (!next()) return;
-        kDecode(r, scan, 0, line + 64 * column);
+        kDecode(r, scan, 0, kDc ? c.dc + static_cast<size_t>(row) * c.stride + column : line + 64 * column);
         if (r.count < r.padBits) return;
       }
     }
@@ -382,7 +386,10 @@ template <BlockDecoder kDecode>
         const uint32_t h = jpeg.frameComponents[index].h, v = jpeg.frameComponents[index].v;
         for (uint32_t y = 0; y < v; ++y)
           for (uint32_t x = 0; x < h; ++x)
-            kDecode(r, scan, slot, c.blocks + 64 * ((static_cast<size_t>(mcuRow) * v + y) * c.stride + mcu * h + x));
+          {
+            const size_t block = (static_cast<size_t>(mcuRow) * v + y) * c.stride + mcu * h + x;
+            kDecode(r, scan, slot, kDc ? c.dc + block : c.blocks + 64 * block);
+          }
       }
       if (r.count < r.padBits) return;
     }
@@ -454,8 +461,8 @@ bool DecodeScan(bool lumaOnly, bool dcOnly) {
       if (dc) scan.dc[slot] = &table;
       else scan.ac = &table;
     }
-    if (dc) first ? RunScan<DcFirst>(r, scan) : RunScan<DcRefine>(r, scan);
-    else first ? RunScan<AcFirst>(r, scan) : RunScan<AcRefine>(r, scan);
+    if (dc) first ? RunScan<DcFirst, true>(r, scan) : RunScan<DcRefine, true>(r, scan);
+    else first ? RunScan<AcFirst, false>(r, scan) : RunScan<AcRefine, false>(r, scan);
   }
   if (!SeekMarker(r, true)) return false;
   return dos::Seek(jpeg.jpegFile, static_cast<int32_t>(input.base + r.pos), dos::SeekOrigin::kStart, position) ==
@@ -500,7 +507,9 @@ void Layout() {
   // again from what the last image gave back.
   for (int i = 0; i < jpeg.jpegComponents; ++i) {
     ComponentImage& c = progressive.components[i];
-    c.blocks = static_cast<int16_t*>(platform::memory::AllocateLarge(uint64_t{c.stride} * c.rows * 128));
+    const size_t count = static_cast<size_t>(c.stride) * c.rows;
+    c.blocks = static_cast<int16_t*>(platform::memory::AllocateLarge(uint64_t{count} * (128 + 2)));
+    c.dc = c.blocks != nullptr ? c.blocks + 64 * count : nullptr;
     c.stage.fill(-1);
     c.quantLatched = false;
     if (c.blocks == nullptr) {
@@ -531,9 +540,10 @@ void Layout() {
 
 // A block as the baseline decoder stores it: natural order, each nonzero
 // coefficient times its multiplier.
-inline void Dequantise(int16_t* out, const int16_t* coefficients, const uint16_t* quant) {
+inline void Dequantise(int16_t* out, const int16_t* coefficients, int16_t dc, const uint16_t* quant) {
   std::memset(out, 0, 64 * sizeof(int16_t));
-  for (uint64_t mask = NonzeroMask(coefficients); mask != 0; mask &= mask - 1) {
+  out[0] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(dc) * uint32_t{quant[0]}));
+  for (uint64_t mask = NonzeroMask(coefficients) & ~uint64_t{1}; mask != 0; mask &= mask - 1) {
     const int k = __builtin_ctzll(mask);
     out[kZigzagPosition[k]] =
         static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(coefficients[k]) * uint32_t{quant[k]}));
@@ -546,7 +556,7 @@ uint64_t ProgressiveImageBytes() {
   uint64_t bytes = 0;
   const uint64_t mcuRows = (uint64_t{jpeg.jpegHeight} + jpeg.rowsPerMcuRow - 1) / jpeg.rowsPerMcuRow;
   for (int i = 0; i < jpeg.jpegComponents; ++i)
-    bytes += uint64_t{jpeg.mcusPerRow} * jpeg.frameComponents[i].h * mcuRows * jpeg.frameComponents[i].v * 128;
+    bytes += uint64_t{jpeg.mcusPerRow} * jpeg.frameComponents[i].h * mcuRows * jpeg.frameComponents[i].v * (128 + 2);
   return bytes;
 }
 
@@ -563,7 +573,7 @@ void ProgressiveBegin(uint32_t scanStart) {
 void ProgressiveRelease() {
   for (ComponentImage& c : progressive.components) {
     platform::memory::FreeLarge(c.blocks);
-    c.blocks = nullptr;
+    c.blocks = c.dc = nullptr;
   }
   progressive.image = nullptr;
   progressive.decoded = false;
@@ -589,7 +599,7 @@ void ProgressiveMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, b
         const size_t block = (static_cast<size_t>(mcuRow) * jpeg.frameComponents[0].v + k / lumaWidth) * c.stride +
                              mcu * lumaWidth + k % lumaWidth;
         destination[lumaBlocks * m + k] =
-            inside ? static_cast<int16_t>(static_cast<uint16_t>(c.blocks[64 * block]) * uint32_t{c.quant[0]}) : 0;
+            inside ? static_cast<int16_t>(static_cast<uint16_t>(c.dc[block]) * uint32_t{c.quant[0]}) : 0;
       }
       continue;
     }
@@ -602,7 +612,7 @@ void ProgressiveMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, b
     for (uint32_t k = 0; k < lumaBlocks; ++k) {
       const size_t block = (static_cast<size_t>(mcuRow) * jpeg.frameComponents[0].v + k / lumaWidth) * luma.stride +
                            mcu * lumaWidth + k % lumaWidth;
-      Dequantise(out + 64 * k, luma.blocks + 64 * block, luma.quant.data());
+      Dequantise(out + 64 * k, luma.blocks + 64 * block, luma.dc[block], luma.quant.data());
     }
     if (stored == lumaBlocks) continue;
     for (uint32_t i = 1; i <= 2; ++i) {
@@ -612,7 +622,8 @@ void ProgressiveMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, b
         continue;
       }
       const ComponentImage& c = progressive.components[i];
-      Dequantise(place, c.blocks + 64 * (static_cast<size_t>(mcuRow) * c.stride + mcu), c.quant.data());
+      const size_t block = static_cast<size_t>(mcuRow) * c.stride + mcu;
+      Dequantise(place, c.blocks + 64 * block, c.dc[block], c.quant.data());
     }
   }
 }

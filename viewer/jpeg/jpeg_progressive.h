@@ -23,7 +23,7 @@ void ProgressiveMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, b
 void ProgressiveRelease();
 
 // The coefficient image's bytes for the frame read (all components' blocks,
-// padded to whole MCUs, 64 int16 each).
+// padded to whole MCUs, 64 int16 each and the DC apart).
 uint64_t ProgressiveImageBytes();
 
 }  // namespace viewer
