@@ -384,12 +384,12 @@ template <BlockDecoder kDecode, bool kDc>
         const int index = jpeg.scanFrameIndex[slot];
         const ComponentImage& c = progressive.components[index];
         const uint32_t h = jpeg.frameComponents[index].h, v = jpeg.frameComponents[index].v;
-        for (uint32_t y = 0; y < v; ++y)
-          for (uint32_t x = 0; x < h; ++x)
-          {
+        for (uint32_t y = 0; y < v; ++y) {
+          for (uint32_t x = 0; x < h; ++x) {
             const size_t block = (static_cast<size_t>(mcuRow) * v + y) * c.stride + mcu * h + x;
             kDecode(r, scan, slot, kDc ? c.dc + block : c.blocks + 64 * block);
           }
+        }
       }
       if (r.count < r.padBits) return;
     }
@@ -414,8 +414,8 @@ bool ScanIsValid() {
   return true;
 }
 
-// The component's quantisation table, in natural order, once: the one
-// current when it first takes part in a scan.
+// The component's quantisation table (zigzag order, scaled as the block
+// decoder's), once: the one current when it first takes part in a scan.
 void LatchQuant(int index) {
   ComponentImage& c = progressive.components[index];
   if (c.quantLatched) return;
