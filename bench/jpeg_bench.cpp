@@ -1,6 +1,7 @@
 // The JPEG cases: 12-megapixel photo-like images in each sampling, made with
 // ImageMagick and cjpeg, decoded by the fast path against libjpeg-turbo at its
-// fastest settings, in truecolor or grey and in the two preview sizes; and
+// fastest settings, in truecolor or grey and in the two preview sizes (the
+// 4:2:0 one also progressive); and
 // the directory's fast preview of the 4:2:0 file against our own eighth-size
 // decoding of it ("preview/eighth": theirs_ms is that decoding).
 #include <cstdio>
@@ -40,6 +41,8 @@ constexpr BenchFile kFiles[] = {
     {"S422.JPG", "-quality 90 -sample 2x1"},
     {"S444.JPG", "-quality 90 -sample 1x1"},
     {"GREY.JPG", "-quality 90 -grayscale"},
+    // Progressive: against libjpeg-turbo's progressive path.
+    {"P420.JPG", "-quality 90 -sample 2x2 -progressive"},
 };
 
 // A phone-sized photo, wider than 4000 pixels: its rows come from large blocks.

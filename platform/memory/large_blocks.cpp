@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <unordered_map>
 
 namespace platform::memory {
@@ -13,6 +17,21 @@ struct LargeBlocks {
 };
 LargeBlocks large;
 
+// A block of many megabytes is touched page by page as it is filled; huge
+// pages take one fault where 512 small ones would take 512.
+void AskForHugePages(void* block, uint64_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  if (bytes < 2 * kHuge) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHuge - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 void* AllocateLarge(uint64_t bytes) {
@@ -22,6 +41,7 @@ void* AllocateLarge(uint64_t bytes) {
   // what is written to it.
   void* block = std::calloc(static_cast<size_t>(bytes), 1);
   if (block == nullptr) return nullptr;
+  AskForHugePages(block, bytes);
   large.sizes.emplace(block, bytes);
   large.inUse += bytes;
   return block;

@@ -85,7 +85,7 @@ TEST_F(LyvRun, WildcardOverNonImagesIsNotShown) {
 TEST_F(LyvRun, FilesNotShownAreNamedWithTheirReason) {
   const std::string photo = testing_support::ReadHostFile(std::string(LYV_SOURCE_DIR) + "/samples/photo.jpg");
   std::string progressive = photo;
-  progressive[0x9F] = static_cast<char>(0xC2);  // the frame marker: SOF2
+  progressive[0x9F] = static_cast<char>(0xC6);  // the frame marker: SOF6, differential progressive
   testing_support::MakeHostDirectory(dir / "PICS");
   WriteHostFile(dir / "PICS/PROG.JPG", progressive);
   WriteHostFile(dir / "PICS/PHOTO.JPG", photo);

@@ -12,6 +12,7 @@
 #include "support/chain_decode.h"
 #include "support/test_support.h"
 #include "support/thumbnail_files.h"
+#include "support/tool_images.h"
 #include "support/wide_photos.h"
 
 namespace {
@@ -169,6 +170,29 @@ TEST_F(LyvShow, FilesWithAJpegThumbnailInsideShowTheirOwnPicture) {
     EXPECT_TRUE(testing_support::SnapshotPicture(ReadHostFile(thumbnailShot)) ==
                 testing_support::SnapshotPicture(ReadHostFile(plainShot)))
         << c.name;
+  }
+}
+
+// A progressive JPEG (jpegtran's lossless twin of the sample photo, under
+// the same name) gives the screen of the baseline file, in a truecolor, a
+// 256-colour and a 16-colour mode.
+TEST_F(LyvShow, AProgressiveJpegShowsAsItsBaselineTwin) {
+  if (!testing_support::HaveTool("jpegtran")) GTEST_SKIP() << "jpegtran is missing";
+  const std::string baseline = ReadHostFile(dir / "PHOTO.JPG");
+  ASSERT_TRUE(testing_support::RunTool("jpegtran -progressive -outfile '" + (dir / "PROG.JPG") + "' '" +
+                                       (dir / "PHOTO.JPG") + "'"));
+  const std::string progressive = ReadHostFile(dir / "PROG.JPG");
+  for (const char* mode : {"/6", "/3", "/0"}) {
+    std::string shots[2];
+    for (int i = 0; i < 2; ++i) {
+      testing_support::WriteHostFile(dir / "PHOTO.JPG", i == 0 ? baseline : progressive);
+      env["LYV_SNAPSHOT"] = dir / "shot.png";
+      auto result = RunLyv({"/I-", mode, "/K", "C:\\PHOTO.JPG"}, env);
+      EXPECT_EQ(result.exitCode, 0) << mode << result.err;
+      shots[i] = ReadHostFile(dir / "shot.png");
+    }
+    EXPECT_FALSE(shots[0].empty());
+    EXPECT_TRUE(shots[0] == shots[1]) << mode;
   }
 }
 

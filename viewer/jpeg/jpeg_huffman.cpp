@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "viewer/jpeg/jpeg_bits.h"
+#include "viewer/jpeg/jpeg_progressive.h"
 #include "viewer/jpeg/jpeg_state.h"
 
 namespace viewer {
@@ -146,41 +148,9 @@ inline void Ensure(Reader& r) {
   }
 }
 
-inline void Consume(Reader& r, int n) {
-  r.bits <<= n;
-  r.count -= n;
-}
-
-// One symbol; a pattern that matches no code of 16 bits or less gives 0
-// (end of block for an AC table, no difference for a DC table).
-inline int DecodeSymbol(Reader& r, const HuffmanTable& table) {
-  const uint32_t peek = static_cast<uint32_t>(r.bits >> 54);
-  const int length = table.lookaheadLength[peek];
-  if (length != 0) {
-    Consume(r, length);
-    return table.lookaheadSymbol[peek];
-  }
-  int l = 11;
-  uint32_t code = static_cast<uint32_t>(r.bits >> 53);
-  while (code > table.maxcode[l]) {
-    if (l == 16) {
-      Consume(r, 16);
-      return 0;
-    }
-    ++l;
-    code = static_cast<uint32_t>(r.bits >> (64 - l));
-  }
-  Consume(r, l);
-  return table.symbols[static_cast<uint8_t>(code - table.mincode[l] + table.valptr[l])];
-}
-
-// An s-bit value, 1 <= s <= 16: 0 .. 2^(s-1) - 1 stand for the negatives.
-inline int32_t ReceiveExtend(Reader& r, int s) {
-  int32_t v = static_cast<int32_t>(r.bits >> (64 - s));
-  Consume(r, s);
-  if (v < (1 << (s - 1))) v -= (1 << s) - 1;
-  return v;
-}
+inline void Consume(Reader& r, int n) { ConsumeBits(r, n); }
+inline int DecodeSymbol(Reader& r, const HuffmanTable& table) { return DecodeHuffmanSymbol(r, table); }
+inline int32_t ReceiveExtend(Reader& r, int s) { return ReceiveExtendBits(r, s); }
 
 inline int16_t Product(int32_t value, uint16_t multiplier) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) * multiplier));
@@ -455,6 +425,7 @@ void SkipBlocks(uint16_t n, int slot) { Decode<Store::kNone>(nullptr, n, slot); 
 
 void DecodeMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, bool chroma, McuStore store) {
   lumaBlocks = std::clamp<uint32_t>(lumaBlocks, 1, 4);
+  if (jpeg.progressive) return ProgressiveMcus(destination, mcus, lumaBlocks, chroma, store);
   switch (store) {
     case McuStore::kAll: return DecodeMcusOf<McuStore::kAll>(destination, mcus, lumaBlocks, chroma);
     case McuStore::kLuma: return DecodeMcusOf<McuStore::kLuma>(destination, mcus, lumaBlocks, chroma);

@@ -20,6 +20,7 @@
 #include "viewer/jpeg/jpeg_colour.h"
 #include "viewer/jpeg/jpeg_huffman.h"
 #include "viewer/jpeg/jpeg_idct.h"
+#include "viewer/jpeg/jpeg_progressive.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/output/dither_tables.h"
 
@@ -225,6 +226,7 @@ void JpegPrepare() {
 
 void JpegFinish() {
   FreeAll();
+  ProgressiveRelease();
   mcuRowRoutine = NoMcuRow;
 }
 

@@ -71,6 +71,11 @@ struct JpegState {
   uint16_t scanComponentCount = 0;
   std::array<JpegComponent, 4> scanComponents{};
   uint16_t blocksPerMcu = 0;
+  // Progressive frames (SOF2): every scan header's frame component of each
+  // slot, spectral band Ss..Se and successive approximation Ah, Al.
+  bool progressive = false;
+  std::array<uint8_t, 4> scanFrameIndex{};
+  uint8_t spectralStart = 0, spectralEnd = 63, approxHigh = 0, approxLow = 0;
   // Tables: quantisation already scaled for the inverse transform, in zigzag
   // order; Huffman tables at index 2 * number + class (0 DC, 1 AC).
   std::array<std::array<uint16_t, 64>, 4> quantTables{};

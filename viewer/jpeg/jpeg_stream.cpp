@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "viewer/jpeg/jpeg_huffman.h"
+#include "viewer/jpeg/jpeg_progressive.h"
 #include "viewer/output/output_pipeline.h"
 
 namespace viewer {
@@ -91,7 +92,8 @@ bool Refuse(JpegRefusal why) {
 }
 
 bool ReadFrameHeader(bool storeComponents) {
-  if (stream.marker > 0xC1) return Refuse(kRefusedProcess);
+  // SOF2, progressive Huffman, goes through the coefficient image.
+  if (stream.marker > 0xC2) return Refuse(kRefusedProcess);
   if (!ReadLength()) return false;
   uint8_t fields[6];
   if (!ReadField(fields, sizeof fields)) return false;
@@ -134,6 +136,7 @@ bool ReadFrameHeader(bool storeComponents) {
   jpeg.jpegWidth = width;
   jpeg.jpegHeight = height;
   jpeg.jpegComponents = count;
+  jpeg.progressive = stream.marker == 0xC2;
   jpeg.frameRead = true;
   if (!storeComponents) return true;
   for (int i = 0; i < count; ++i) {
@@ -237,6 +240,7 @@ bool BeginPass() {
   stream.marker = 0;
   jpeg.restartInterval = 0;
   jpeg.frameRead = false;
+  jpeg.progressive = false;
   const uint8_t marker = JpegFindStart();
   if (jpeg.jpegError != kJpegOk) return false;
   if (marker != 0xD8) {
@@ -397,22 +401,19 @@ void JpegScanHeaders() {
   }
 }
 
-void JpegStartScan() {
-  jpeg.jpegError = kJpegOk;
-  if (!ReadLength()) return;
+bool JpegReadScanHeader(bool allComponents) {
+  if (!ReadLength()) return false;
   uint8_t count = 0;
-  if (!ReadByte(count)) return;
+  if (!ReadByte(count)) return false;
   if (!jpeg.frameRead || count < 1 || count > jpeg.jpegComponents || stream.remaining != 2 * count + 4 ||
-      (jpeg.jpegComponents == 3 && count < 3)) {
-    // A colour scan must name all three components: the MCU rows decode
-    // slots 0, 1 and 2 as luminance, blue and red difference.
+      (allComponents && count < jpeg.jpegComponents)) {
     jpeg.jpegError = kJpegUnsupported;
-    return;
+    return false;
   }
   uint16_t blocks = 0;
   for (int slot = 0; slot < count; ++slot) {
     uint8_t fields[2];
-    if (!ReadField(fields, 2)) return;
+    if (!ReadField(fields, 2)) return false;
     int found = 255;
     for (int i = 0; i < jpeg.jpegComponents; ++i)
       if (jpeg.frameComponents[i].identifier == fields[0]) found = i;
@@ -420,20 +421,66 @@ void JpegStartScan() {
     const int dcTable = fields[1] >> 4;
     if (found > 3 || acTable > 3 || dcTable > 3) {
       jpeg.jpegError = kJpegUnsupported;
-      return;
+      return false;
     }
     JpegComponent& component = jpeg.scanComponents[slot];
     component = jpeg.frameComponents[found];
     component.acTable = static_cast<uint16_t>(acTable);
     component.dcTable = static_cast<uint16_t>(dcTable);
     component.dcPredictor = 0;
+    jpeg.scanFrameIndex[slot] = static_cast<uint8_t>(found);
     blocks = static_cast<uint16_t>(blocks + component.h * component.v);
   }
   uint8_t spectral[3];
-  if (!ReadField(spectral, 3)) return;
+  if (!ReadField(spectral, 3)) return false;
   stream.remaining = 0;
+  jpeg.spectralStart = spectral[0];
+  jpeg.spectralEnd = spectral[1];
+  jpeg.approxHigh = spectral[2] >> 4;
+  jpeg.approxLow = spectral[2] & 15;
   jpeg.scanComponentCount = count;
   jpeg.blocksPerMcu = blocks;
+  return true;
+}
+
+bool JpegNextScan() {
+  while (jpeg.jpegError == kJpegOk) {
+    if (!NextMarker()) return false;
+    const uint8_t m = stream.marker;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;
+    switch (m) {
+      case 0xC4: ReadHuffman(); break;
+      case 0xDB: ReadQuant(); break;
+      case 0xDD: ReadRestart(); break;
+      case 0xDA: return true;
+      case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC8:
+      case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
+      case 0xD8: case 0xD9:
+        return false;  // the end of the image, or a second frame, ends the scans
+      default: SkipByLength(); break;
+    }
+  }
+  return false;
+}
+
+void JpegStartScan() {
+  jpeg.jpegError = kJpegOk;
+  if (jpeg.frameRead && jpeg.progressive) {
+    // The scans are decoded at the first MCU row, from here.
+    uint32_t position = 0;
+    if (dos::Seek(jpeg.jpegFile, 0, dos::SeekOrigin::kCurrent, position) != dos::kOk) {
+      jpeg.jpegError = kJpegReadFailed;
+      return;
+    }
+    if (!JpegReadScanHeader(false)) return;
+    ProgressiveBegin(position);
+    // The block decoder's state starts empty, as for any scan.
+    if (jpeg.jpegError == kJpegOk) JpegBuildTables();
+    return;
+  }
+  // A colour scan must name all three components: the MCU rows decode
+  // slots 0, 1 and 2 as luminance, blue and red difference.
+  if (!JpegReadScanHeader(jpeg.jpegComponents == 3)) return;
   JpegBuildTables();
 }
 

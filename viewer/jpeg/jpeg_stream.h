@@ -36,6 +36,16 @@ void JpegScanHeaders();
 // entropy-data buffer.
 void JpegStartScan();
 
+// The scan header behind an SOS marker (its slots, spectral band and
+// approximation into jpeg); allComponents: a scan naming fewer components
+// than the frame is refused. False (kJpegUnsupported or kJpegReadFailed)
+// when malformed.
+bool JpegReadScanHeader(bool allComponents);
+// From a marker between the scans of a progressive image: reads the tables
+// (DHT, DQT, DRI) and skips the rest up to the next SOS (true, the file
+// behind its marker); false at EOI, another frame or the end of the file.
+bool JpegNextScan();
+
 // 16384 * a(u) * a(v) rounded, in zigzag order: the factors of the fast
 // inverse transform folded into every quantisation table.
 const std::array<uint16_t, 64>& JpegScaleFactors();

@@ -81,7 +81,22 @@ TEST_F(JpegStream, MarkerRulesOfBothPasses) {
       {"start beyond 2048 bytes", std::string(2048, 'x') + GreyFile(), 1, 1},
       {"FF not followed by D8", Bytes({0xFF, 0xE0}) + GreyFile(), 1, 1},
       {"empty file", "", 4, 4},
-      {"progressive", Soi() + tables + Sof(0xC2, 16, 8, Grey()) + GreyScan(), 3, 3},
+      {"progressive", Soi() + tables + Sof(0xC2, 16, 8, Grey()) + GreyScan(), 0, 0},
+      {"progressive colour", Soi() + tables + Sof(0xC2, 16, 8, Colour(0x22)) + GreyScan(), 0, 0},
+      {"progressive 12-bit", Soi() + tables + Sof(0xC2, 16, 8, Grey(), 12) + GreyScan(), 3, 3},
+      {"extended 12-bit", Soi() + tables + Sof(0xC1, 16, 8, Grey(), 12) + GreyScan(), 3, 3},
+      {"progressive two components",
+       Soi() + tables + Sof(0xC2, 16, 8, {{1, 0x11, 0}, {2, 0x11, 0}}) + GreyScan(), 3, 3},
+      {"progressive four components",
+       Soi() + tables + Sof(0xC2, 16, 8, {{1, 0x11, 0}, {2, 0x11, 0}, {3, 0x11, 0}, {4, 0x11, 0}}) + GreyScan(),
+       3, 3},
+      {"progressive 1x2 luminance", Soi() + tables + Sof(0xC2, 16, 8, Colour(0x12)) + GreyScan(), 3, 3},
+      {"arithmetic progressive", Soi() + tables + Sof(0xCA, 16, 8, Grey()) + GreyScan(), 3, 3},
+      {"DAC after a progressive frame",
+       Soi() + tables + Sof(0xC2, 16, 8, Grey()) + Segment(0xCC, Bytes({0x00, 0x11})) + GreyScan(), 3, 0},
+      {"hierarchical behind DHP",
+       Soi() + tables + Segment(0xDE, Sof(0xC0, 16, 8, Grey()).substr(4)) + Sof(0xC6, 16, 8, Grey()) + GreyScan(),
+       3, 3},
       {"lossless", Soi() + tables + Sof(0xC3, 16, 8, Grey()) + GreyScan(), 3, 3},
       {"arithmetic", Soi() + tables + Sof(0xC9, 16, 8, Grey()) + GreyScan(), 3, 3},
       {"hierarchical", Soi() + tables + Sof(0xC5, 16, 8, Grey()) + GreyScan(), 3, 3},
@@ -341,7 +356,8 @@ TEST_F(JpegStream, CorpusVariantsOutsideBaseline) {
   }
 }
 
-TEST_F(JpegStream, ProgressiveFilesAreRefused) {
+// cjpeg's progressive files pass both passes and tell the frame.
+TEST_F(JpegStream, ProgressiveFilesAreRead) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no reference corpus";
   const std::string source = corpus + "/libjpeg-turbo/testorig.ppm";
@@ -350,8 +366,10 @@ TEST_F(JpegStream, ProgressiveFilesAreRefused) {
     const std::string command = std::string("cjpeg ") + options + " -outfile '" + target + "' '" + source + "'";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cjpeg is missing";
     const std::string contents = testing_support::ReadHostFile(target);
-    EXPECT_EQ(ReadHeaders(contents), kJpegUnsupported) << options;
-    EXPECT_EQ(ScanHeaders(contents), kJpegUnsupported) << options;
+    EXPECT_EQ(ReadHeaders(contents), kJpegOk) << options;
+    EXPECT_TRUE(jpeg.progressive) << options;
+    EXPECT_EQ(ScanHeaders(contents), kJpegOk) << options;
+    EXPECT_EQ(jpeg.jpegComponents, std::string(options).find("gray") != std::string::npos ? 1 : 3) << options;
   }
 }
 

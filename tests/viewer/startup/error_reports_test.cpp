@@ -54,7 +54,8 @@ TEST_F(NotShown, EachKindOfFileHasItsReason) {
       {"FOLDER", "", NotShownReason::kUnreadable},
       {"NOTE.TXT", "This is a text file.\r\n", NotShownReason::kNotAnImage},
       {"EMPTY.GIF", std::string(1, '\0').substr(1), NotShownReason::kNotAnImage},
-      {"PROG.JPG", PhotoWith(kFrameMarker, {0xC2}), NotShownReason::kProgressiveJpeg},
+      // SOF2 is shown; SOF6 (differential progressive) is not.
+      {"PROG.JPG", PhotoWith(kFrameMarker, {0xC6}), NotShownReason::kProgressiveJpeg},
       {"LOSSLESS.JPG", PhotoWith(kFrameMarker, {0xC3}), NotShownReason::kLosslessJpeg},
       {"HIER.JPG", PhotoWith(kFrameMarker, {0xC5}), NotShownReason::kHierarchicalJpeg},
       {"ARITH.JPG", PhotoWith(kFrameMarker, {0xC9}), NotShownReason::kArithmeticJpeg},
@@ -75,7 +76,7 @@ TEST_F(NotShown, EachKindOfFileHasItsReason) {
 }
 
 TEST_F(NotShown, OneLineForTheHostNamesTheFileAndWhy) {
-  WriteHostFile(dir / "PROG.JPG", PhotoWith(kFrameMarker, {0xC2}));
+  WriteHostFile(dir / "PROG.JPG", PhotoWith(kFrameMarker, {0xC6}));
   std::string reports;
   platform::CaptureHostReports(&reports);
   ReportFileNotShown("lyv", "C:\\PICS\\X.JPG", "C:\\PICS\\X.JPG");

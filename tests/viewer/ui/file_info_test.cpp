@@ -134,6 +134,19 @@ TEST_F(Identification, AJpegStreamBehindDataCountsOnlyWhenNothingElseClaimsTheFi
   EXPECT_NE(Find("C.JPG")->width, 0);
 }
 
+// Progressive files are JPEG files: kind, size and label from the header pass.
+TEST_F(Identification, ProgressiveJpegFilesShowAsJpeg) {
+  const std::string seeds = std::string(LYV_SOURCE_DIR) + "/fuzz/seeds/jpeg_progressive/";
+  Put("C.JPG", testing_support::ReadHostFile(seeds + "colour_422.jpg"));
+  Put("G.JPG", testing_support::ReadHostFile(seeds + "grey_sa.jpg"));
+  ReadDirectoryList(0, "");
+  IdentifyEntries();
+  EXPECT_EQ(FormatLabel(*Find("C.JPG")), "color JPG");
+  EXPECT_EQ(FormatLabel(*Find("G.JPG")), "grey  JPG");
+  EXPECT_EQ(Find("C.JPG")->width, 17);
+  EXPECT_EQ(Find("G.JPG")->height, 9);
+}
+
 struct CreateCase {
   bool createOption;
   bool withImage;

@@ -20,6 +20,7 @@
 #include "platform/host.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "platform/memory/large_blocks.h"
 #include "platform/program.h"
 #include "support/chain_decode.h"
 #include "support/test_support.h"
@@ -617,6 +618,9 @@ TEST_P(PreviewRelease, NothingHeldAfterACancel) {
   currentDir = "C:\\";
   testing_support::WriteHostFile(dir / "source.ppm", Ppm(320, 240));
   ASSERT_TRUE(testing_support::RunTool("cjpeg -outfile '" + (dir / "A.JPG") + "' '" + (dir / "source.ppm") + "'"));
+  // Progressive: the coefficient image is held from the first row to the release.
+  ASSERT_TRUE(testing_support::RunTool("cjpeg -progressive -outfile '" + (dir / "P.JPG") + "' '" +
+                                       (dir / "source.ppm") + "'"));
   std::remove((dir / "source.ppm").c_str());
   std::vector<uint8_t> pixels(64 * 64);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 251);
@@ -655,6 +659,7 @@ TEST_P(PreviewRelease, NothingHeldAfterACancel) {
   for (uint8_t* row : jpeg.jpegRows) EXPECT_EQ(row, nullptr);
   for (uint8_t* row : output.rowBuffers) EXPECT_EQ(row, nullptr);
   EXPECT_EQ(dos::LargestFreeBytes(), freeBefore);
+  EXPECT_EQ(platform::memory::LargeBytesInUse(), 0u);
   dos::Handle again = 0;
   ASSERT_EQ(dos::Open("C:\\LYV.CFG", dos::OpenMode::kRead, again), dos::kOk);
   EXPECT_EQ(again, first);
@@ -673,10 +678,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"A.GIF", 1, -1, false}, StopCase{"A.GIF", 2, -1, false},
                       StopCase{"A.GIF", 3, -1, false}, StopCase{"A.GIF", 4, -1, false},
                       StopCase{"A.GIF", 5, -1, false}, StopCase{"A.GIF", 6, -1, false},
-                      StopCase{"A.GIF", 5, -1, true}),
+                      StopCase{"A.GIF", 5, -1, true}, StopCase{"P.JPG", 2, -1, false},
+                      StopCase{"P.JPG", 3, -1, false}, StopCase{"P.JPG", 5, -1, false},
+                      StopCase{"P.JPG", -99, 3, false}, StopCase{"P.JPG", 6, -1, false},
+                      StopCase{"P.JPG", -99, 3, true}),
     [](const auto& info) {
       const StopCase& c = info.param;
-      std::string name = std::string(c.name[2] == 'J' ? "Jpeg" : "Gif") + "State" + std::to_string(std::max(c.atState, 0));
+      std::string name = std::string(c.name[0] == 'P' ? "Progressive" : c.name[2] == 'J' ? "Jpeg" : "Gif") + "State" + std::to_string(std::max(c.atState, 0));
       if (c.afterRows >= 0) name += "Rows" + std::to_string(c.afterRows);
       if (c.byExit) name += "ByExit";
       return name;
