@@ -1,15 +1,13 @@
 #include "fuzz/chain_fuzz_driver.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_drive.h"
 #include "platform/dos/conventional_memory.h"
-#include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "viewer/decoders/decoder_registry.h"
 #include "viewer/decoders/format_chain.h"
@@ -28,23 +26,7 @@ constexpr uint8_t kModes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 5, 3, 1, 0, 6, 9}
 // Huge images stop after this many rows of output.
 constexpr uint32_t kMaxGroups = 400;
 
-char folder[] = "/tmp/lyv_chain_fuzz_XXXXXX";
 uint32_t groups = 0;
-
-void RemoveFolder() {
-  unlink((std::string(folder) + "/T.IMG").c_str());
-  rmdir(folder);
-}
-
-void Setup() {
-  static const bool done = [] {
-    if (!mkdtemp(folder)) std::abort();
-    dos::InitDrives((std::string("C=") + folder).c_str());
-    std::atexit(RemoveFolder);
-    return true;
-  }();
-  (void)done;
-}
 
 bool CountingSink(uint16_t lastIndex) {
   (void)lastIndex;
@@ -54,13 +36,8 @@ bool CountingSink(uint16_t lastIndex) {
 }  // namespace
 
 int FuzzChain(const uint8_t* data, size_t size, void (*registerDecoders)()) {
-  Setup();
   const uint8_t choice = size ? data[size - 1] : 0;
-  dos::Handle handle = 0;
-  if (dos::Create("C:\\T.IMG", 0, handle) != dos::kOk) return 0;
-  uint32_t written = 0;
-  dos::Write(handle, data, static_cast<uint32_t>(size), written);
-  dos::Close(handle);
+  if (!PutInputOnDriveC(data, size, "T.IMG")) return 0;
 
   dos::InitConventionalMemory(560);
   std::vector<uint8_t> buffer(kInputBufferBytes);

@@ -2,8 +2,6 @@
 // the entropy decoder over the MCUs and, when the options ask, the MCU rows
 // of an output class. The last input byte chooses: bit 0 the MCU rows,
 // bits 1-3 the output class, bits 4-5 the size of the entropy buffer.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -11,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_drive.h"
 #include "platform/dos/conventional_memory.h"
-#include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "viewer/jpeg/jpeg_huffman.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
@@ -30,39 +28,11 @@ constexpr uint32_t kMaxBlocks = 20000;
 constexpr uint32_t kBufferSizes[4] = {kInputBufferBytes, 4096, 61, 8};
 constexpr uint16_t kClasses[8] = {0, 1, 2, 3, 4, 5, 6, 11};
 
-// A private folder as drive C, removed at exit.
-char folder[] = "/tmp/lyv_jpeg_fuzz_XXXXXX";
-
-void RemoveFolder() {
-  unlink((std::string(folder) + "/T.JPG").c_str());
-  rmdir(folder);
-}
-
-void MakeFolder() {
-  static const bool made = [] {
-    if (!mkdtemp(folder)) std::abort();
-    dos::InitDrives((std::string("C=") + folder).c_str());
-    std::atexit(RemoveFolder);
-    return true;
-  }();
-  (void)made;
-}
-
-bool WriteInput(const uint8_t* data, size_t size) {
-  dos::Handle handle = 0;
-  if (dos::Create("C:\\T.JPG", 0, handle) != dos::kOk) return false;
-  uint32_t done = 0;
-  dos::Write(handle, data, static_cast<uint32_t>(size), done);
-  dos::Close(handle);
-  return done == size;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MakeFolder();
   const uint8_t choice = size ? data[size - 1] : 0;
-  if (!WriteInput(data, size)) return 0;
+  if (!PutInputOnDriveC(data, size, "T.JPG")) return 0;
   dos::InitConventionalMemory(560);
   std::vector<uint8_t> buffer(kInputBufferBytes);
   JpegInit(buffer.data(), kBufferSizes[(choice >> 4) & 3]);

@@ -3,16 +3,14 @@
 // scan header, then every MCU row of an output class, which decodes all the
 // scans into the coefficient image first. The last input byte chooses:
 // bits 0-2 the output class, bits 4-5 the size of the entropy buffer.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_drive.h"
 #include "platform/dos/conventional_memory.h"
-#include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "platform/memory/large_blocks.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
@@ -32,38 +30,11 @@ constexpr uint64_t kMaxImageBytes = uint64_t{8} << 20;
 constexpr uint32_t kBufferSizes[4] = {kInputBufferBytes, 4096, 61, 8};
 constexpr uint16_t kClasses[8] = {0, 1, 2, 3, 4, 5, 6, 11};
 
-char folder[] = "/tmp/lyv_jpeg_progressive_fuzz_XXXXXX";
-
-void RemoveFolder() {
-  unlink((std::string(folder) + "/T.JPG").c_str());
-  rmdir(folder);
-}
-
-void MakeFolder() {
-  static const bool made = [] {
-    if (!mkdtemp(folder)) std::abort();
-    dos::InitDrives((std::string("C=") + folder).c_str());
-    std::atexit(RemoveFolder);
-    return true;
-  }();
-  (void)made;
-}
-
-bool WriteInput(const uint8_t* data, size_t size) {
-  dos::Handle handle = 0;
-  if (dos::Create("C:\\T.JPG", 0, handle) != dos::kOk) return false;
-  uint32_t done = 0;
-  dos::Write(handle, data, static_cast<uint32_t>(size), done);
-  dos::Close(handle);
-  return done == size;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MakeFolder();
   const uint8_t choice = size ? data[size - 1] : 0;
-  if (!WriteInput(data, size)) return 0;
+  if (!PutInputOnDriveC(data, size, "T.JPG")) return 0;
   dos::InitConventionalMemory(560);
   std::vector<uint8_t> buffer(kInputBufferBytes);
   JpegInit(buffer.data(), kBufferSizes[(choice >> 4) & 3]);
