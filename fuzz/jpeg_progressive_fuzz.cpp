@@ -25,8 +25,10 @@ namespace dos = platform::dos;
 using namespace viewer;
 
 // Keeps every input quick: larger coefficient images are only refused or
-// accepted, not decoded.
+// accepted, not decoded, and a baseline frame (the other target's) decodes
+// no more blocks than such an image holds.
 constexpr uint64_t kMaxImageBytes = uint64_t{8} << 20;
+constexpr uint64_t kMaxBaselineBlocks = kMaxImageBytes / 128;
 constexpr uint32_t kBufferSizes[4] = {kInputBufferBytes, 4096, 61, 8};
 constexpr uint16_t kClasses[8] = {0, 1, 2, 3, 4, 5, 6, 11};
 
@@ -51,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JpegPrepare();
     if (jpeg.jpegError == kJpegOk) {
       const uint32_t mcuRows = (jpeg.jpegHeight + jpeg.rowsPerMcuRow - 1u) / jpeg.rowsPerMcuRow;
-      for (uint32_t row = 0; row < mcuRows; ++row) mcuRowRoutine();
+      const uint64_t blocksPerRow = uint64_t{jpeg.mcusPerRow} * jpeg.blocksPerMcu;
+      for (uint32_t row = 0; row < mcuRows && (jpeg.progressive || row * blocksPerRow < kMaxBaselineBlocks); ++row)
+        mcuRowRoutine();
       JpegFinish();
     }
   }
