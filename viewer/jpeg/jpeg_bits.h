@@ -1,5 +1,5 @@
-// The Huffman symbol and value decoding both entropy decoders share, on any
-// bit reader that keeps its next bits at the top of a 64-bit word (bits) with
+// The Huffman symbol and value decoding both entropy decoders share, and
+// their dequantisation, on any bit reader that keeps its next bits at the top of a 64-bit word (bits) with
 // count valid bits, at least 32 of them whenever a symbol is decoded.
 #pragma once
 
@@ -55,6 +55,12 @@ inline uint32_t ReceiveBits(Reader& r, int s) {
   const uint32_t v = static_cast<uint32_t>(r.bits >> (64 - s));
   ConsumeBits(r, s);
   return v;
+}
+
+// A coefficient times its multiplier in the 16 bits the transform takes (a
+// product past them wraps, as the 16-bit decoder's did).
+inline int16_t Dequantised(int32_t value, uint16_t multiplier) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) * multiplier));
 }
 
 }  // namespace viewer

@@ -148,14 +148,6 @@ inline void Ensure(Reader& r) {
   }
 }
 
-inline void Consume(Reader& r, int n) { ConsumeBits(r, n); }
-inline int DecodeSymbol(Reader& r, const HuffmanTable& table) { return DecodeHuffmanSymbol(r, table); }
-inline int32_t ReceiveExtend(Reader& r, int s) { return ReceiveExtendBits(r, s); }
-
-inline int16_t Product(int32_t value, uint16_t multiplier) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) * multiplier));
-}
-
 }  // namespace
 
 void BuildHuffmanTable(HuffmanTable& table) {
@@ -246,33 +238,33 @@ template <Store kStore>
   Ensure(r);
   uint32_t e = c.dcFast[r.bits >> (64 - kFastBits)];
   if (__builtin_expect((e & 0xFF) != 0, 1)) {
-    Consume(r, static_cast<int>(e & 0xFF));
+    ConsumeBits(r, static_cast<int>(e & 0xFF));
     if (__builtin_expect((e & kFastFollows) == 0, 1)) {
       predictor = static_cast<int16_t>(predictor + static_cast<int16_t>(e >> 16));
     } else {
-      predictor = static_cast<int16_t>(predictor + ReceiveExtend(r, static_cast<int>(e >> 16)));
+      predictor = static_cast<int16_t>(predictor + ReceiveExtendBits(r, static_cast<int>(e >> 16)));
     }
   } else {
-    const int s = DecodeSymbol(r, *c.dcTable);
-    if (s != 0) predictor = static_cast<int16_t>(predictor + ReceiveExtend(r, std::min(s, 16)));
+    const int s = DecodeHuffmanSymbol(r, *c.dcTable);
+    if (s != 0) predictor = static_cast<int16_t>(predictor + ReceiveExtendBits(r, std::min(s, 16)));
   }
-  if constexpr (kStore != Store::kNone) block[0] = Product(predictor, c.q[0]);
+  if constexpr (kStore != Store::kNone) block[0] = Dequantised(predictor, c.q[0]);
 
   for (int k = 1; k < 64;) {
     Ensure(r);
     e = c.acFast[r.bits >> (64 - kFastBits)];
     int32_t v;
     if (__builtin_expect((e & 0xFF) != 0, 1)) {
-      Consume(r, static_cast<int>(e & 0xFF));
+      ConsumeBits(r, static_cast<int>(e & 0xFF));
       k += static_cast<int>((e >> 8) & 15);
       if (__builtin_expect((e & (kFastFollows | kFastEnd)) == 0, 1)) {
         v = static_cast<int16_t>(e >> 16);
       } else {
         if (e & kFastEnd) break;
-        v = ReceiveExtend(r, static_cast<int>(e >> 16));
+        v = ReceiveExtendBits(r, static_cast<int>(e >> 16));
       }
     } else {
-      const int rs = DecodeSymbol(r, *c.acTable);
+      const int rs = DecodeHuffmanSymbol(r, *c.acTable);
       const int s = rs & 15;
       if (s == 0) {
         if (rs != 0xF0) break;
@@ -280,10 +272,10 @@ template <Store kStore>
         continue;
       }
       k += rs >> 4;
-      v = ReceiveExtend(r, s);
+      v = ReceiveExtendBits(r, s);
     }
     // A run past the end stores at the last coefficient with its multiplier.
-    if constexpr (kStore == Store::kAll) block[kZigzagPosition[k]] = Product(v, c.q[std::min(k, 63)]);
+    if constexpr (kStore == Store::kAll) block[kZigzagPosition[k]] = Dequantised(v, c.q[std::min(k, 63)]);
     ++k;
   }
 }
@@ -296,7 +288,7 @@ inline bool CountRestart(Reader& r) {
   if (__builtin_expect(jpeg.restartInterval == 0, 1) || --jpeg.restartCountdown != 0) return false;
   jpeg.restartCountdown = jpeg.restartInterval;
   for (JpegComponent& each : jpeg.scanComponents) each.dcPredictor = 0;
-  Consume(r, r.count & 7);
+  ConsumeBits(r, r.count & 7);
   return true;
 }
 

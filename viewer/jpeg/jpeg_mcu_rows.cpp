@@ -16,13 +16,13 @@
 #include <cstring>
 
 #include "platform/dos/conventional_memory.h"
-#include "platform/memory/large_blocks.h"
 #include "viewer/jpeg/jpeg_colour.h"
 #include "viewer/jpeg/jpeg_huffman.h"
 #include "viewer/jpeg/jpeg_idct.h"
 #include "viewer/jpeg/jpeg_progressive.h"
 #include "viewer/jpeg/jpeg_state.h"
 #include "viewer/output/dither_tables.h"
+#include "viewer/output/row_memory.h"
 
 namespace viewer {
 
@@ -183,8 +183,7 @@ McuRowRoutine ChooseRoutine(uint8_t sampling, uint16_t outputClass) {
 
 void FreeAll() {
   for (uint8_t*& row : jpeg.jpegRows) {
-    if (row != nullptr && mcuRows.largeRows) platform::memory::FreeLarge(row);
-    else if (row != nullptr) platform::dos::FreeBytes(row);
+    FreeRow(row, mcuRows.largeRows);
     row = nullptr;
   }
   if (jpeg.workBuffer != nullptr) platform::dos::FreeBytes(jpeg.workBuffer);
@@ -210,10 +209,7 @@ void JpegPrepare() {
     const uint32_t bytes = JpegRowBytes();
     mcuRows.largeRows = jpeg.jpegWidth > kJpegConventionalWidth;
     for (uint32_t i = 0; ok && i < rows; ++i) {
-      if (mcuRows.largeRows)
-        jpeg.jpegRows[i] = static_cast<uint8_t*>(platform::memory::AllocateLarge(bytes));
-      else if (platform::dos::LargestFreeBytes() >= bytes)
-        jpeg.jpegRows[i] = static_cast<uint8_t*>(platform::dos::AllocateBytes(bytes));
+      jpeg.jpegRows[i] = AllocateRow(bytes, mcuRows.largeRows);
       ok = jpeg.jpegRows[i] != nullptr;
     }
   }

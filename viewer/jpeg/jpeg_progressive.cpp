@@ -542,11 +542,10 @@ void Layout() {
 // coefficient times its multiplier.
 inline void Dequantise(int16_t* out, const int16_t* coefficients, int16_t dc, const uint16_t* quant) {
   std::memset(out, 0, 64 * sizeof(int16_t));
-  out[0] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(dc) * uint32_t{quant[0]}));
+  out[0] = Dequantised(dc, quant[0]);
   for (uint64_t mask = NonzeroMask(coefficients) & ~uint64_t{1}; mask != 0; mask &= mask - 1) {
     const int k = __builtin_ctzll(mask);
-    out[kZigzagPosition[k]] =
-        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(coefficients[k]) * uint32_t{quant[k]}));
+    out[kZigzagPosition[k]] = Dequantised(coefficients[k], quant[k]);
   }
 }
 
@@ -593,13 +592,16 @@ void ProgressiveMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, b
     const uint32_t mcuRow = index / std::max<uint32_t>(jpeg.mcusPerRow, 1);
     const uint32_t mcu = index - mcuRow * jpeg.mcusPerRow;
     const bool inside = progressive.image != nullptr && mcuRow < progressive.mcuRows;
+    const ComponentImage& luma = progressive.components[0];
+    // Luminance block k of the MCU, row by row within it.
+    auto lumaBlock = [&](uint32_t k) {
+      return (static_cast<size_t>(mcuRow) * jpeg.frameComponents[0].v + k / lumaWidth) * luma.stride +
+             mcu * lumaWidth + k % lumaWidth;
+    };
     if (store == McuStore::kLumaDc) {
-      const ComponentImage& c = progressive.components[0];
       for (uint32_t k = 0; k < lumaBlocks; ++k) {
-        const size_t block = (static_cast<size_t>(mcuRow) * jpeg.frameComponents[0].v + k / lumaWidth) * c.stride +
-                             mcu * lumaWidth + k % lumaWidth;
-        destination[lumaBlocks * m + k] =
-            inside ? static_cast<int16_t>(static_cast<uint16_t>(c.dc[block]) * uint32_t{c.quant[0]}) : 0;
+        const size_t block = lumaBlock(k);
+        destination[lumaBlocks * m + k] = inside ? Dequantised(luma.dc[block], luma.quant[0]) : 0;
       }
       continue;
     }
@@ -608,10 +610,8 @@ void ProgressiveMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, b
       std::memset(out, 0, 64 * stored * sizeof(int16_t));
       continue;
     }
-    const ComponentImage& luma = progressive.components[0];
     for (uint32_t k = 0; k < lumaBlocks; ++k) {
-      const size_t block = (static_cast<size_t>(mcuRow) * jpeg.frameComponents[0].v + k / lumaWidth) * luma.stride +
-                           mcu * lumaWidth + k % lumaWidth;
+      const size_t block = lumaBlock(k);
       Dequantise(out + 64 * k, luma.blocks + 64 * block, luma.dc[block], luma.quant.data());
     }
     if (stored == lumaBlocks) continue;

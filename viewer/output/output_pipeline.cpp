@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos/conventional_memory.h"
-#include "platform/memory/large_blocks.h"
 #include "viewer/decoders/format_chain.h"
 #include "viewer/decoders/image_info.h"
 #include "viewer/decoders/image_input.h"
@@ -20,14 +18,13 @@
 #include "viewer/output/display_palette.h"
 #include "viewer/output/hq_palette.h"
 #include "viewer/output/output_codes.h"
+#include "viewer/output/row_memory.h"
 
 namespace viewer {
 
 OutputState output;
 
 namespace {
-
-namespace dos = platform::dos;
 
 enum class SourceKind { kPalette, kHicolor, kTrue, kOther };
 
@@ -257,11 +254,7 @@ bool BeginOutput() {
   output.rowBufferBytes = size;
   output.rowBuffersLarge = output.largeRows;
   for (uint8_t*& buffer : output.rowBuffers) {
-    if (output.rowBuffersLarge)
-      buffer = static_cast<uint8_t*>(platform::memory::AllocateLarge(size));
-    else if (dos::LargestFreeBytes() >= size)
-      buffer = static_cast<uint8_t*>(dos::AllocateBytes(size));
-    if (buffer == nullptr) {
+    if (!(buffer = AllocateRow(size, output.rowBuffersLarge))) {
       EndOutput();
       return false;
     }
@@ -361,8 +354,7 @@ bool EndOutput() {
   }
   for (int i = kRowBuffers - 1; i >= 0; --i) {
     uint8_t*& buffer = output.rowBuffers[static_cast<size_t>(i)];
-    if (buffer && output.rowBuffersLarge) platform::memory::FreeLarge(buffer);
-    else if (buffer) dos::FreeBytes(buffer);
+    FreeRow(buffer, output.rowBuffersLarge);
     buffer = nullptr;
   }
   output.rowBuffer = nullptr;
