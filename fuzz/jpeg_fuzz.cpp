@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "fuzz/fuzz_drive.h"
-#include "platform/dos/conventional_memory.h"
-#include "platform/dos/files.h"
+#include "fuzz/jpeg_fuzz_start.h"
 #include "viewer/jpeg/jpeg_huffman.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
 #include "viewer/jpeg/jpeg_state.h"
@@ -20,31 +17,17 @@
 
 namespace {
 
-namespace dos = platform::dos;
 using namespace viewer;
 
 // Keeps every input quick: a huge frame decodes only its first blocks.
 constexpr uint32_t kMaxBlocks = 20000;
-constexpr uint32_t kBufferSizes[4] = {kInputBufferBytes, 4096, 61, 8};
 constexpr uint16_t kClasses[8] = {0, 1, 2, 3, 4, 5, 6, 11};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t choice = size ? data[size - 1] : 0;
-  if (!PutInputOnDriveC(data, size, "T.JPG")) return 0;
-  dos::InitConventionalMemory(560);
-  std::vector<uint8_t> buffer(kInputBufferBytes);
-  JpegInit(buffer.data(), kBufferSizes[(choice >> 4) & 3]);
-
-  JpegOpen("C:\\T.JPG");
-  if (jpeg.jpegError == kJpegOk) JpegScanHeaders();
-  JpegClose();
-
-  JpegOpen("C:\\T.JPG");
-  if (jpeg.jpegError == kJpegOk) JpegReadHeaders();
-  if (jpeg.jpegError == kJpegOk) JpegStartScan();
-  if (jpeg.jpegError == kJpegOk) {
+  if (StartJpegFuzzRun(data, size, choice)) {
     const uint32_t mcuRows = (jpeg.jpegHeight + jpeg.rowsPerMcuRow - 1u) / jpeg.rowsPerMcuRow;
     if (choice & 1) {
       jpeg.jpegOutput = kClasses[(choice >> 1) & 7];

@@ -6,12 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
-#include "fuzz/fuzz_drive.h"
-#include "platform/dos/conventional_memory.h"
-#include "platform/dos/files.h"
+#include "fuzz/jpeg_fuzz_start.h"
 #include "platform/memory/large_blocks.h"
 #include "viewer/jpeg/jpeg_mcu_rows.h"
 #include "viewer/jpeg/jpeg_progressive.h"
@@ -21,7 +17,6 @@
 
 namespace {
 
-namespace dos = platform::dos;
 using namespace viewer;
 
 // Keeps every input quick: larger coefficient images are only refused or
@@ -29,26 +24,13 @@ using namespace viewer;
 // no more blocks than such an image holds.
 constexpr uint64_t kMaxImageBytes = uint64_t{8} << 20;
 constexpr uint64_t kMaxBaselineBlocks = kMaxImageBytes / 128;
-constexpr uint32_t kBufferSizes[4] = {kInputBufferBytes, 4096, 61, 8};
 constexpr uint16_t kClasses[8] = {0, 1, 2, 3, 4, 5, 6, 11};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t choice = size ? data[size - 1] : 0;
-  if (!PutInputOnDriveC(data, size, "T.JPG")) return 0;
-  dos::InitConventionalMemory(560);
-  std::vector<uint8_t> buffer(kInputBufferBytes);
-  JpegInit(buffer.data(), kBufferSizes[(choice >> 4) & 3]);
-
-  JpegOpen("C:\\T.JPG");
-  if (jpeg.jpegError == kJpegOk) JpegScanHeaders();
-  JpegClose();
-
-  JpegOpen("C:\\T.JPG");
-  if (jpeg.jpegError == kJpegOk) JpegReadHeaders();
-  if (jpeg.jpegError == kJpegOk) JpegStartScan();
-  if (jpeg.jpegError == kJpegOk && (!jpeg.progressive || ProgressiveImageBytes() <= kMaxImageBytes)) {
+  if (StartJpegFuzzRun(data, size, choice) && (!jpeg.progressive || ProgressiveImageBytes() <= kMaxImageBytes)) {
     jpeg.jpegOutput = kClasses[choice & 7];
     JpegPrepare();
     if (jpeg.jpegError == kJpegOk) {
