@@ -622,10 +622,15 @@ TEST_F(DumpConventions, StandardInputIsAnInput) {
 // A file cut short decodes what it holds: the picture is written whole
 // (what is missing black or of no data), a warning names the file, status 4.
 TEST_F(DumpConventions, DataThatEndEarlyGiveThePictureWithAWarning) {
-  for (const char* name : {"photo.jpg", "palette.gif", "truecolor.png", "plasma.tga", "sixteen.bmp", "plasma.pcx",
-                           "plasma.iff", "grey.pgm", "plasma.ppm"}) {
+  // The photo's progressive twin stops between its scans or inside one.
+  const RunResult twin = Shell("jpegtran -progressive '" + std::string(LYV_SOURCE_DIR) + "/samples/photo.jpg' > '" +
+                               dir / "PROG.JPG" + "'");
+  ASSERT_EQ(twin.exitCode, 0) << twin.err;
+  for (const char* name : {"photo.jpg", "progressive", "palette.gif", "truecolor.png", "plasma.tga", "sixteen.bmp",
+                           "plasma.pcx", "plasma.iff", "grey.pgm", "plasma.ppm"}) {
     SCOPED_TRACE(name);
-    const std::string whole = Sample(name);
+    const std::string whole = std::string(name) == "progressive" ? testing_support::ReadHostFile(dir / "PROG.JPG")
+                                                                 : Sample(name);
     testing_support::WriteHostFile(dir / "WHOLE", whole);
     testing_support::WriteHostFile(dir / "CUT", whole.substr(0, whole.size() / 2));
     const RunResult complete = Dump({dir / "WHOLE", dir / "WHOLE.PPM"});

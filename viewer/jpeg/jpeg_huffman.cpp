@@ -382,7 +382,9 @@ void JpegRefill() {
   entropy.dataEnd = std::max(Unstuff(buffer, write, from, kCarry + done), kCarry);
 }
 
-bool JpegDataEndedEarly() { return entropy.endOfFile && !entropy.endOfImage; }
+bool JpegDataEndedEarly() {
+  return jpeg.progressive ? ProgressiveEndedEarly() : entropy.endOfFile && !entropy.endOfImage;
+}
 
 void JpegBuildTables() {
   jpeg.restartInterval *= jpeg.blocksPerMcu;

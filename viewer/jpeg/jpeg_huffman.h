@@ -19,7 +19,8 @@ void JpegBuildTables();
 // reaches the end of the clean bytes).
 void JpegRefill();
 // The file ended before its end-of-image marker: the scan's data were cut
-// short, and the rows after the cut were decoded from no data.
+// short, and the rows after the cut were decoded from no data (a
+// progressive image: its scans stopped before the marker).
 bool JpegDataEndedEarly();
 
 // Clears n blocks of 64 coefficients (natural order) at destination, then

@@ -52,6 +52,9 @@ struct ProgressiveState {
   std::array<ComponentImage, 3> components{};
   uint32_t mcuRows = 0;
   bool decoded = false;
+  // The scans stopped before the end-of-image marker: the file was cut
+  // short (kept past the release, for whoever reports the decoding).
+  bool endedEarly = false;
   uint32_t nextMcu = 0;
   // The tables as they stood at the first scan: a decoding after a release
   // starts from them again (later DHT, DQT and DRI segments change them).
@@ -527,11 +530,13 @@ void Layout() {
   uint32_t position = 0;
   bool more = dos::Seek(jpeg.jpegFile, static_cast<int32_t>(progressive.scanStart), dos::SeekOrigin::kStart,
                         position) == dos::kOk;
+  bool endOfImage = false;
   while (more) {
     JpegReadScanHeader(false);
     if (jpeg.jpegError == kJpegReadFailed) break;
-    more = DecodeScan(lumaOnly, dcOnly) && JpegNextScan();
+    more = DecodeScan(lumaOnly, dcOnly) && JpegNextScan(endOfImage);
   }
+  progressive.endedEarly = !endOfImage;
   // What was decoded is shown, whatever ended the scans.
   jpeg.jpegError = kJpegOk;
   for (int i = 0; i < jpeg.jpegComponents; ++i) LatchQuant(i);
@@ -559,8 +564,11 @@ uint64_t ProgressiveImageBytes() {
   return bytes;
 }
 
+bool ProgressiveEndedEarly() { return progressive.endedEarly; }
+
 void ProgressiveBegin(uint32_t scanStart) {
   ProgressiveRelease();
+  progressive.endedEarly = false;
   progressive.scanStart = scanStart;
   progressive.huffman = jpeg.huffmanTables;
   progressive.quant = jpeg.quantTables;

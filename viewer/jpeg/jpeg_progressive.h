@@ -21,6 +21,9 @@ void ProgressiveBegin(uint32_t scanStart);
 void ProgressiveMcus(int16_t* destination, uint16_t mcus, uint32_t lumaBlocks, bool chroma, McuStore store);
 // Frees the coefficient image (JpegFinish).
 void ProgressiveRelease();
+// The scans decoded stopped before the end-of-image marker (the file ends
+// early); false until they are decoded, kept after the release.
+bool ProgressiveEndedEarly();
 
 // The coefficient image's bytes for the frame read (all components' blocks,
 // padded to whole MCUs, 64 int16 each and the DC apart).

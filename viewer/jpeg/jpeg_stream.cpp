@@ -443,7 +443,8 @@ bool JpegReadScanHeader(bool allComponents) {
   return true;
 }
 
-bool JpegNextScan() {
+bool JpegNextScan(bool& endOfImage) {
+  endOfImage = false;
   while (jpeg.jpegError == kJpegOk) {
     if (!NextMarker()) return false;
     const uint8_t m = stream.marker;
@@ -453,10 +454,11 @@ bool JpegNextScan() {
       case 0xDB: ReadQuant(); break;
       case 0xDD: ReadRestart(); break;
       case 0xDA: return true;
+      case 0xD9: endOfImage = true; return false;
       case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC8:
       case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
-      case 0xD8: case 0xD9:
-        return false;  // the end of the image, or a second frame, ends the scans
+      case 0xD8:
+        return false;  // a second frame ends the scans
       default: SkipByLength(); break;
     }
   }

@@ -43,8 +43,9 @@ void JpegStartScan();
 bool JpegReadScanHeader(bool allComponents);
 // From a marker between the scans of a progressive image: reads the tables
 // (DHT, DQT, DRI) and skips the rest up to the next SOS (true, the file
-// behind its marker); false at EOI, another frame or the end of the file.
-bool JpegNextScan();
+// behind its marker); false at EOI (endOfImage set), another frame or the
+// end of the file.
+bool JpegNextScan(bool& endOfImage);
 
 // 16384 * a(u) * a(v) rounded, in zigzag order: the factors of the fast
 // inverse transform folded into every quantisation table.
